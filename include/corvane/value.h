@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace corvane {
+
+class Value;
+using List = std::vector<Value>;
+
+// A host object that travels inside a Value but has no JSON form.
+class OpaqueObject {
+ public:
+  virtual ~OpaqueObject() = default;
+  // The text that log lines show for the object.
+  virtual std::string description() const = 0;
+};
+
+// A number produced by JSON reading. It keeps the number as written (integer or not) and hands it
+// out as a 32-bit integer, a 64-bit integer or a double only when that kind holds it exactly.
+class JsonNumber {
+ public:
+  explicit JsonNumber(int64_t number) : number_(number) {}
+  explicit JsonNumber(uint64_t number) : number_(number) {}
+  explicit JsonNumber(double number) : number_(number) {}
+
+  std::optional<int32_t> int32() const;
+  std::optional<int64_t> int64() const;
+  std::optional<double> real() const;
+
+  // The number in the form it was read: int64_t, uint64_t or double.
+  const std::variant<int64_t, uint64_t, double>& representation() const { return number_; }
+
+  friend bool operator==(const JsonNumber&, const JsonNumber&) = default;
+
+ private:
+  std::variant<int64_t, uint64_t, double> number_;
+};
+
+// A dictionary from text keys to values that keeps its insertion order. Keys are compared as
+// Unicode texts: canonically equivalent keys (a precomposed é and e + U+0301) are one key.
+class Dictionary {
+ public:
+  struct Entry;
+  using const_iterator = std::vector<Entry>::const_iterator;
+  using iterator = std::vector<Entry>::iterator;
+
+  Dictionary();
+  Dictionary(std::initializer_list<std::pair<std::string, Value>> entries);
+  Dictionary(const Dictionary&);
+  Dictionary(Dictionary&&) noexcept;
+  Dictionary& operator=(const Dictionary&);
+  Dictionary& operator=(Dictionary&&) noexcept;
+  ~Dictionary();
+
+  size_t size() const;
+  bool empty() const;
+  const_iterator begin() const;
+  const_iterator end() const;
+  iterator begin();
+  iterator end();
+
+  // The value under the key, or null when the key is absent.
+  const Value* find(std::string_view key) const;
+  Value* find(std::string_view key);
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+  // Puts the value under the key: an existing key keeps its place and takes the new value,
+  // a new key goes to the end.
+  void set(std::string key, Value value);
+  // Removes the key; true when it was there.
+  bool erase(std::string_view key);
+
+  // Puts every entry of `with` into this dictionary; on an equal key the value of `with` wins.
+  void merged(const Dictionary& with);
+
+  friend bool operator==(const Dictionary&, const Dictionary&);
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// The dynamic value of the SDK's dictionaries: event data, request bodies, parsed answers and
+// records. Readers take a value only when it is of the kind they want; integers of either width
+// and numbers read from JSON convert whenever the wanted kind holds them exactly.
+class Value {
+ public:
+  enum class Kind {
+    kNull,
+    kBoolean,
+    kInt32,
+    kInt64,
+    kFloat,
+    kDouble,
+    kText,
+    kList,
+    kDictionary,
+    kJsonNumber,
+    kObject,
+  };
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool boolean) : storage_(boolean) {}
+  Value(int32_t number) : storage_(number) {}
+  Value(int64_t number) : storage_(number) {}
+  Value(long long number) : storage_(static_cast<int64_t>(number)) {}
+  Value(float number) : storage_(number) {}
+  Value(double number) : storage_(number) {}
+  Value(std::string text) : storage_(std::move(text)) {}
+  Value(std::string_view text) : storage_(std::string(text)) {}
+  Value(const char* text) : storage_(std::string(text)) {}
+  Value(List list) : storage_(std::move(list)) {}
+  Value(Dictionary dictionary) : storage_(std::move(dictionary)) {}
+  Value(JsonNumber number) : storage_(number) {}
+  Value(std::shared_ptr<const OpaqueObject> object) : storage_(std::move(object)) {}
+
+  Kind kind() const { return static_cast<Kind>(storage_.index()); }
+  bool isNull() const { return kind() == Kind::kNull; }
+
+  std::optional<bool> boolean() const;
+  std::optional<int32_t> int32() const;
+  std::optional<int64_t> int64() const;
+  // A double from a double, a float, or a JSON number that a double holds exactly.
+  std::optional<double> real() const;
+  const std::string* text() const;
+  const List* list() const;
+  List* list();
+  const Dictionary* dictionary() const;
+  Dictionary* dictionary();
+  const JsonNumber* jsonNumber() const;
+  std::shared_ptr<const OpaqueObject> object() const;
+
+  // The standard text form of the value, as log lines show it: a text unchanged, a number in
+  // decimal, a list as [a, b], a dictionary as ["key": value], null as <null>.
+  std::string description() const;
+
+  friend bool operator==(const Value&, const Value&);
+
+ private:
+  std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, List, Dictionary,
+               JsonNumber, std::shared_ptr<const OpaqueObject>>
+      storage_;
+};
+
+struct Dictionary::Entry {
+  std::string key;
+  Value value;
+};
+
+inline size_t Dictionary::size() const { return entries_.size(); }
+inline bool Dictionary::empty() const { return entries_.empty(); }
+
+}  // namespace corvane

@@ -1,0 +1,33 @@
+#pragma once
+
+// The phone platform's services, each behind a small interface of our own. The base class is the
+// real Linux platform: each accessor returns that family's Linux implementation. A test derives
+// from it, overrides only the services it fakes and installs itself with ScopedPlatform; the SDK
+// reaches every service through current().
+namespace corvane::platform {
+
+class Platform {
+ public:
+  Platform() = default;
+  virtual ~Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+};
+
+// The platform in force: the installed one, or the real platform when none is installed.
+Platform& current();
+
+// Installs a platform for the lifetime of this object and restores the previous one afterwards.
+// The installed platform must outlive the scope.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& platform);
+  ~ScopedPlatform();
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* previous_;
+};
+
+}  // namespace corvane::platform
