@@ -6,12 +6,20 @@
 // reaches every service through current().
 namespace corvane::platform {
 
+class AppDirectories;
+class Bundle;
+class Device;
+
 class Platform {
  public:
   Platform() = default;
   virtual ~Platform() = default;
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
+
+  virtual AppDirectories& appDirectories();
+  virtual Bundle& bundle();
+  virtual Device& device();
 };
 
 // The platform in force: the installed one, or the real platform when none is installed.

@@ -1,0 +1,54 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/device/bundle.h"
+#include "platform/files/app_directories.h"
+#include "platform/platform.h"
+
+namespace corvane::platform {
+namespace {
+
+std::filesystem::path userDataHome() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') return xdg;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return std::filesystem::path(home) / ".local" / "share";
+  }
+  return std::filesystem::temp_directory_path();
+}
+
+// Creates the directory and its missing parents; the app's own levels are private to the user.
+std::filesystem::path privateDirectory(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::create_directories(path, ignored);
+  chmod(path.c_str(), 0700);
+  return path;
+}
+
+class LinuxAppDirectories final : public AppDirectories {
+ public:
+  std::filesystem::path documents() override { return privateDirectory(appRoot() / "Documents"); }
+  std::filesystem::path data() override { return privateDirectory(appRoot() / "Library"); }
+
+ private:
+  static std::filesystem::path appRoot() {
+    std::string app = current().bundle().bundleIdentifier().value_or("corvane-app");
+    // The identifier names one directory level: nothing in it may climb out of the data home.
+    if (app.empty() || app == "." || app == ".." || app.find('/') != std::string::npos) {
+      app = "corvane-app";
+    }
+    return privateDirectory(userDataHome() / app);
+  }
+};
+
+}  // namespace
+
+AppDirectories& linuxAppDirectories() {
+  static LinuxAppDirectories* instance = new LinuxAppDirectories();
+  return *instance;
+}
+
+AppDirectories& Platform::appDirectories() { return linuxAppDirectories(); }
+
+}  // namespace corvane::platform

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "corvane/host_app.h"
+#include "platform/device/bundle.h"
+#include "platform/device/device.h"
+#include "platform/files/app_directories.h"
+#include "support/temp_directory.h"
+
+namespace corvane::platform {
+namespace {
+
+TEST(LinuxBundle, UndeclaredIsTheExecutableNameWithoutVersion) {
+  EXPECT_EQ(linuxBundle().bundleIdentifier(), "corvane_tests");
+  EXPECT_FALSE(linuxBundle().infoDictionary().has_value());
+}
+
+TEST(LinuxBundle, DeclaredIdentifierAndVersion) {
+  HostApp::declareBundle("com.example.app", "4.5");
+  EXPECT_EQ(linuxBundle().bundleIdentifier(), "com.example.app");
+  std::optional<Dictionary> info = linuxBundle().infoDictionary();
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(*info->find("CFBundleShortVersionString")->text(), "4.5");
+}
+
+TEST(LinuxDevice, VendorIdentifierIsStablePerAppAndDiffersAcrossApps) {
+  HostApp::declareBundle("com.example.one", std::nullopt);
+  std::optional<std::string> first = linuxDevice().identifierForVendor();
+  if (!first) GTEST_SKIP() << "this machine has no machine id";
+  EXPECT_TRUE(std::regex_match(*first, std::regex("[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}")));
+  EXPECT_EQ(linuxDevice().identifierForVendor(), first);
+  HostApp::declareBundle("com.example.two", std::nullopt);
+  EXPECT_NE(linuxDevice().identifierForVendor(), first);
+}
+
+TEST(LinuxDevice, ScreenIsWhatTheHostDeclared) {
+  EXPECT_EQ(linuxDevice().nativeScreenBounds().width, 0);
+  HostApp::declareScreen(1920, 1080);
+  EXPECT_EQ(linuxDevice().nativeScreenBounds().width, 1920);
+  EXPECT_EQ(linuxDevice().nativeScreenBounds().height, 1080);
+  EXPECT_GE(linuxDevice().processorCount(), 1);
+}
+
+TEST(LinuxAppDirectories, PrivateDirectoriesUnderTheDataHome) {
+  test::TempDirectory home;
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  HostApp::declareBundle("com.example.dirs", std::nullopt);
+  std::filesystem::path documents = linuxAppDirectories().documents();
+  EXPECT_EQ(documents, home.path() / "com.example.dirs" / "Documents");
+  EXPECT_EQ(linuxAppDirectories().data(), home.path() / "com.example.dirs" / "Library");
+  struct stat status {};
+  ASSERT_EQ(stat(documents.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+  HostApp::declareBundle("../escape", std::nullopt);
+  EXPECT_EQ(linuxAppDirectories().data().parent_path().parent_path(), home.path());
+}
+
+}  // namespace
+}  // namespace corvane::platform

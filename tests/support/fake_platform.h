@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/device/bundle.h"
+#include "platform/device/device.h"
+#include "platform/files/app_directories.h"
+#include "platform/platform.h"
+#include "support/temp_directory.h"
+
+namespace corvane::test {
+
+// Device answers a test sets field by field before the SDK reads them.
+class FakeDevice : public platform::Device {
+ public:
+  std::string model() override { return modelName; }
+  std::optional<std::string> identifierForVendor() override { return vendorIdentifier; }
+  platform::Rect nativeScreenBounds() override { return screen; }
+  int processorCount() override { return processors; }
+
+  std::string modelName = "iPhone";
+  std::optional<std::string> vendorIdentifier = "6F9619FF-8B86-4D01-B42D-00C04FC964FF";
+  platform::Rect screen{0, 0, 390, 844};
+  int processors = 6;
+};
+
+class FakeBundle : public platform::Bundle {
+ public:
+  std::optional<std::string> bundleIdentifier() override { return identifier; }
+  std::optional<Dictionary> infoDictionary() override { return info; }
+
+  std::optional<std::string> identifier = "com.example.host";
+  std::optional<Dictionary> info = Dictionary{{"CFBundleShortVersionString", "1.2.3"}};
+};
+
+// The app's directories inside a temporary directory of the test's own.
+class FakeAppDirectories : public platform::AppDirectories {
+ public:
+  std::filesystem::path documents() override { return ensure(root.path() / "Documents"); }
+  std::filesystem::path data() override { return ensure(root.path() / "Library"); }
+
+  TempDirectory root;
+
+ private:
+  static std::filesystem::path ensure(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path);
+    return path;
+  }
+};
+
+// A platform whose device, bundle and directories are fakes; every other service is the real one.
+// Installed for its own lifetime.
+class FakePlatform : public platform::Platform {
+ public:
+  FakePlatform() : scope_(*this) {}
+
+  platform::AppDirectories& appDirectories() override { return directories; }
+  platform::Bundle& bundle() override { return bundleFake; }
+  platform::Device& device() override { return deviceFake; }
+
+  FakeAppDirectories directories;
+  FakeBundle bundleFake;
+  FakeDevice deviceFake;
+
+ private:
+  platform::ScopedPlatform scope_;
+};
+
+}  // namespace corvane::test
