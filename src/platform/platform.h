@@ -9,6 +9,9 @@ namespace corvane::platform {
 class AppDirectories;
 class Bundle;
 class Device;
+class InterfaceAddresses;
+class SystemName;
+class UserDefaults;
 
 class Platform {
  public:
@@ -20,6 +23,9 @@ class Platform {
   virtual AppDirectories& appDirectories();
   virtual Bundle& bundle();
   virtual Device& device();
+  virtual InterfaceAddresses& interfaceAddresses();
+  virtual SystemName& systemName();
+  virtual UserDefaults& userDefaults();
 };
 
 // The platform in force: the installed one, or the real platform when none is installed.

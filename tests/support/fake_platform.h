@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/defaults/user_defaults.h"
 #include "platform/device/bundle.h"
 #include "platform/device/device.h"
 #include "platform/files/app_directories.h"
@@ -49,8 +51,8 @@ class FakeAppDirectories : public platform::AppDirectories {
   }
 };
 
-// A platform whose device, bundle and directories are fakes; every other service is the real one.
-// Installed for its own lifetime.
+// A platform whose device, bundle and directories are fakes and whose user defaults live in the
+// fake data directory; every other service is the real one. Installed for its own lifetime.
 class FakePlatform : public platform::Platform {
  public:
   FakePlatform() : scope_(*this) {}
@@ -58,10 +60,13 @@ class FakePlatform : public platform::Platform {
   platform::AppDirectories& appDirectories() override { return directories; }
   platform::Bundle& bundle() override { return bundleFake; }
   platform::Device& device() override { return deviceFake; }
+  platform::UserDefaults& userDefaults() override { return *defaults; }
 
   FakeAppDirectories directories;
   FakeBundle bundleFake;
   FakeDevice deviceFake;
+  std::unique_ptr<platform::UserDefaults> defaults =
+      platform::UserDefaults::open(directories.data() / "standard.defaults");
 
  private:
   platform::ScopedPlatform scope_;
