@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace corvane {
+
+// The device interfaces whose address can be read.
+enum class Network {
+  wifi,      // "en0"
+  cellular,  // "pdp_ip0"
+};
+
+// The interface name the case stands for.
+std::string_view rawValue(Network network);
+
+// The case whose raw value is exactly the text (letter case counts); absent for any other text.
+std::optional<Network> networkFromRawValue(std::string_view rawValue);
+
+}  // namespace corvane
