@@ -10,8 +10,6 @@ namespace corvane::core {
 // The identity of this installation, app and device, asked again and again by the rest of the SDK.
 class DeviceInfo {
  public:
-  DeviceInfo() = delete;
-
   // The stored SDK device id, created from the vendor identifier when none (or "") is stored.
   static std::string getDeviceId();
   // The bundle identifier ("" when none), followed by "." and extraCode when that is not empty;
