@@ -9,6 +9,9 @@ namespace corvane::platform {
 class AppDirectories;
 class Bundle;
 class Device;
+class Keychain;
+class Sha256Facility;
+class SystemValues;
 
 class Platform {
  public:
@@ -20,6 +23,9 @@ class Platform {
   virtual AppDirectories& appDirectories();
   virtual Bundle& bundle();
   virtual Device& device();
+  virtual Keychain& keychain();
+  virtual Sha256Facility& sha256Facility();
+  virtual SystemValues& systemValues();
 };
 
 // The platform in force: the installed one, or the real platform when none is installed.
