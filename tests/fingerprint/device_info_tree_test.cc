@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fingerprint/fingerprints/compound_tree_builder.h"
+#include "fingerprint/fingerprints/device_info_tree_provider.h"
 #include "support/fake_platform.h"
-#include "support/fingerprint_support.h"
 
 namespace corvane::fingerprint {
 namespace {

@@ -1,8 +1,8 @@
 #include "fingerprint/system_control/data_convertible.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <cstring>
 
 #include "base/text.h"
 
@@ -16,9 +16,9 @@ std::string DataConvertible<std::string>::from(std::span<const std::uint8_t> byt
 std::int64_t DataConvertible<std::int64_t>::from(std::span<const std::uint8_t> bytes) {
   static_assert(std::endian::native == std::endian::little,
                 "a value shorter than 8 bytes is widened as a little-endian number");
-  std::int64_t number = 0;
-  std::memcpy(&number, bytes.data(), std::min(bytes.size(), sizeof number));
-  return number;
+  std::array<std::uint8_t, sizeof(std::int64_t)> raw{};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), raw.size()), raw.begin());
+  return std::bit_cast<std::int64_t>(raw);
 }
 
 }  // namespace corvane::fingerprint
