@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace corvane::fingerprint {
 
@@ -37,7 +38,7 @@ inline constexpr std::array<SystemControlName, 11> sysctlFlags{{
 }};
 
 constexpr const SystemControlName& nameVector(SystemControlFlag flag) {
-  return sysctlFlags[static_cast<size_t>(flag)];
+  return sysctlFlags[static_cast<std::size_t>(flag)];
 }
 
 }  // namespace corvane::fingerprint
