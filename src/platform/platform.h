@@ -12,6 +12,9 @@ class Device;
 class InterfaceAddresses;
 class SystemName;
 class UserDefaults;
+class Keychain;
+class Sha256Facility;
+class SystemValues;
 
 class Platform {
  public:
@@ -26,6 +29,9 @@ class Platform {
   virtual InterfaceAddresses& interfaceAddresses();
   virtual SystemName& systemName();
   virtual UserDefaults& userDefaults();
+  virtual Keychain& keychain();
+  virtual Sha256Facility& sha256Facility();
+  virtual SystemValues& systemValues();
 };
 
 // The platform in force: the installed one, or the real platform when none is installed.

@@ -9,6 +9,9 @@
 #include "platform/device/device.h"
 #include "platform/files/app_directories.h"
 #include "platform/platform.h"
+#include "support/fake_keychain.h"
+#include "support/fake_sha256_facility.h"
+#include "support/fake_system_values.h"
 #include "support/temp_directory.h"
 
 namespace corvane::test {
@@ -61,12 +64,18 @@ class FakePlatform : public platform::Platform {
   platform::Bundle& bundle() override { return bundleFake; }
   platform::Device& device() override { return deviceFake; }
   platform::UserDefaults& userDefaults() override { return *defaults; }
+  platform::Keychain& keychain() override { return keychainFake; }
+  platform::Sha256Facility& sha256Facility() override { return sha256Fake; }
+  platform::SystemValues& systemValues() override { return systemValuesFake; }
 
   FakeAppDirectories directories;
   FakeBundle bundleFake;
   FakeDevice deviceFake;
   std::unique_ptr<platform::UserDefaults> defaults =
       platform::UserDefaults::open(directories.data() / "standard.defaults");
+  FakeKeychain keychainFake;
+  FakeSha256Facility sha256Fake;
+  FakeSystemValues systemValuesFake;
 
  private:
   platform::ScopedPlatform scope_;

@@ -1,24 +1,16 @@
 #include "core/logging/logger.h"
 
 #include <atomic>
-#include <cstdio>
-#include <mutex>
 #include <string>
+
+#include "base/standard_output.h"
 
 namespace corvane::core {
 namespace {
 
 std::atomic<bool> devModeSwitch{false};
 
-void writeLine(std::string_view message) {
-  static std::mutex* outputMutex = new std::mutex();  // never destroyed: logging may run at exit
-  std::string line;
-  line.reserve(message.size() + 6);
-  line.append("MMP: ").append(message).push_back('\n');
-  std::lock_guard lock(*outputMutex);
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
+void writeLine(std::string_view message) { printLine("MMP: " + std::string(message)); }
 
 }  // namespace
 
