@@ -48,7 +48,11 @@ class ParameterEncoder final : public KeyedEncoder {
   }
 
  private:
-  static std::string parameter(std::string_view key) { return ":" + std::string(key); }
+  static std::string parameter(std::string_view key) {
+    std::string name(1, ':');
+    name.append(key);
+    return name;
+  }
 
   SQLite::Statement& statement_;
 };

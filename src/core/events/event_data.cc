@@ -139,16 +139,17 @@ std::string EventData::getSessionId() const {
 
 Dictionary EventData::convertToDictionary(const EventData& event) {
   std::optional<Dictionary> data = jsonStringToDict(event.data_);
-  return Dictionary{
-      {"id", event.id_},
-      {"key", event.key_},
-      {"time", event.time_},
-      {"sessionId", event.getSessionId()},
-      {"realtime", event.realtime_},
-      {"data", data ? keyValueList(*data) : List()},
-      {"preEvent", event.preEvent_},
-      {"appId", event.appId_},
-  };
+  // Set one by one so that the data list is moved in, not copied as an initialiser list would.
+  Dictionary form;
+  form.set("id", event.id_);
+  form.set("key", event.key_);
+  form.set("time", event.time_);
+  form.set("sessionId", event.getSessionId());
+  form.set("realtime", event.realtime_);
+  form.set("data", data ? keyValueList(std::move(*data)) : List());
+  form.set("preEvent", event.preEvent_);
+  form.set("appId", event.appId_);
+  return form;
 }
 
 List EventData::convertToArray(const std::vector<EventData>& events) {

@@ -1,12 +1,17 @@
 #include "core/events/key_value_list.h"
 
+#include <utility>
+
 namespace corvane::core {
 
-List keyValueList(const Dictionary& dictionary) {
+List keyValueList(Dictionary dictionary) {
   List list;
   list.reserve(dictionary.size());
-  for (const Dictionary::Entry& entry : dictionary) {
-    list.emplace_back(Dictionary{{"key", entry.key}, {"value", entry.value}});
+  for (Dictionary::Entry& entry : dictionary) {
+    Dictionary element;
+    element.set("key", std::move(entry.key));
+    element.set("value", std::move(entry.value));
+    list.emplace_back(std::move(element));
   }
   return list;
 }
