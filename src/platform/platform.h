@@ -8,7 +8,11 @@ namespace corvane::platform {
 
 class AppDirectories;
 class Bundle;
+class Clock;
 class Device;
+namespace dispatch {
+class Scheduler;
+}
 
 class Platform {
  public:
@@ -20,6 +24,10 @@ class Platform {
   virtual AppDirectories& appDirectories();
   virtual Bundle& bundle();
   virtual Device& device();
+  // The scheduler behind every queue.
+  virtual dispatch::Scheduler& dispatch();
+  // The clock of dispatch(): delays and timestamps always read the same clock.
+  Clock& clock();
 };
 
 // The platform in force: the installed one, or the real platform when none is installed.

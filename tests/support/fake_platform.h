@@ -7,6 +7,7 @@
 #include "platform/device/device.h"
 #include "platform/files/app_directories.h"
 #include "platform/platform.h"
+#include "support/manual_clock.h"
 #include "support/temp_directory.h"
 
 namespace corvane::test {
@@ -49,19 +50,23 @@ class FakeAppDirectories : public platform::AppDirectories {
   }
 };
 
-// A platform whose device, bundle and directories are fakes; every other service is the real one.
-// Installed for its own lifetime.
+// A platform whose device, bundle and directories are fakes and whose time is a manual clock; every
+// other service is the real one. Installed for its own lifetime.
 class FakePlatform : public platform::Platform {
  public:
   FakePlatform() : scope_(*this) {}
+  // Work still running must not outlive the installation and reach the real platform.
+  ~FakePlatform() override { time.scheduler().stop(); }
 
   platform::AppDirectories& appDirectories() override { return directories; }
   platform::Bundle& bundle() override { return bundleFake; }
   platform::Device& device() override { return deviceFake; }
+  platform::dispatch::Scheduler& dispatch() override { return time.scheduler(); }
 
   FakeAppDirectories directories;
   FakeBundle bundleFake;
   FakeDevice deviceFake;
+  ManualClock time;
 
  private:
   platform::ScopedPlatform scope_;
