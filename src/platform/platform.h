@@ -10,6 +10,7 @@ class AppDirectories;
 class Bundle;
 class Clock;
 class Device;
+class HttpTransport;
 namespace dispatch {
 class Scheduler;
 }
@@ -24,8 +25,10 @@ class Platform {
   virtual AppDirectories& appDirectories();
   virtual Bundle& bundle();
   virtual Device& device();
-  // The scheduler behind every queue.
+  // The scheduler behind every queue. The transport completes on a queue of its own scheduler, so
+  // a platform that replaces dispatch() replaces httpTransport() with it.
   virtual dispatch::Scheduler& dispatch();
+  virtual HttpTransport& httpTransport();
   // The clock of dispatch(): delays and timestamps always read the same clock.
   Clock& clock();
 };

@@ -6,6 +6,7 @@
 #include "platform/device/bundle.h"
 #include "platform/device/device.h"
 #include "platform/files/app_directories.h"
+#include "platform/http/curl_transport.h"
 #include "platform/platform.h"
 #include "support/manual_clock.h"
 #include "support/temp_directory.h"
@@ -50,23 +51,29 @@ class FakeAppDirectories : public platform::AppDirectories {
   }
 };
 
-// A platform whose device, bundle and directories are fakes and whose time is a manual clock; every
-// other service is the real one. Installed for its own lifetime.
+// A platform whose device, bundle and directories are fakes, whose time is a manual clock and whose
+// transport is the real one completing on that clock's scheduler; every other service is the real
+// one. Installed for its own lifetime.
 class FakePlatform : public platform::Platform {
  public:
   FakePlatform() : scope_(*this) {}
   // Work still running must not outlive the installation and reach the real platform.
-  ~FakePlatform() override { time.scheduler().stop(); }
+  ~FakePlatform() override {
+    transport.stop();
+    time.scheduler().stop();
+  }
 
   platform::AppDirectories& appDirectories() override { return directories; }
   platform::Bundle& bundle() override { return bundleFake; }
   platform::Device& device() override { return deviceFake; }
   platform::dispatch::Scheduler& dispatch() override { return time.scheduler(); }
+  platform::HttpTransport& httpTransport() override { return transport; }
 
   FakeAppDirectories directories;
   FakeBundle bundleFake;
   FakeDevice deviceFake;
   ManualClock time;
+  platform::CurlTransport transport{time.scheduler()};
 
  private:
   platform::ScopedPlatform scope_;
