@@ -66,8 +66,9 @@ class Scheduler {
   void post(const Queue& queue, Task task);
   // Runs the task on the queue once the clock's monotonic time reaches `uptime`.
   void postAt(const Queue& queue, double uptime, Task task);
-  // Runs the task on the queue and waits for it; in place when called from that queue's work.
-  // False when the task was dropped because the scheduler is shutting down.
+  // Runs the task on a serial queue and waits for it; in place when called from that queue's work.
+  // (Not for the main queue: its driver may be the caller.) False when the task was dropped because
+  // the scheduler is shutting down.
   bool sync(const Queue& queue, Task task);
   bool isCurrent(const Queue& queue) const;
   // Whether the calling thread is running work of this scheduler (of any queue).
@@ -79,8 +80,8 @@ class Scheduler {
   // runs the queue, or under manual time.
   bool driveMainQueueFromHost(std::function<void()> wakeUp);
   // Runs, on the calling thread, the main-queue work that is ready when called (work it submits
-  // waits for the next call). Returns how many items ran; 0 when called from main-queue work or
-  // while the scheduler's own main thread runs the queue.
+  // waits for the next call). Returns how many items ran; 0 when called from work of this
+  // scheduler or while the scheduler's own main thread runs the queue.
   size_t runMainQueue();
 
   Activity beginActivity();
