@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,16 @@ class HostApp {
 
   // The main screen's size in pixels. Undeclared, a headless process reports 0 by 0.
   static void declareScreen(double widthPixels, double heightPixels);
+
+  // A phone app's main thread runs a loop; a Linux process may not. By default the SDK runs its
+  // main-queue work (timers, the debounced uploads, UI work) on a thread of its own. A host with a
+  // loop of its own may take that work over instead, before starting the SDK: the SDK then calls
+  // `wakeUp`, from any thread, whenever main-queue work is ready, and the host answers by calling
+  // runMainQueue() from its loop (wakeUp must only schedule that call, not make it). Returns false
+  // when the SDK's own thread already runs the queue.
+  static bool driveMainQueue(std::function<void()> wakeUp);
+  // Runs the main-queue work that is ready now on the calling thread.
+  static void runMainQueue();
 };
 
 }  // namespace corvane

@@ -8,6 +8,7 @@ namespace corvane::platform {
 
 class AppDirectories;
 class Bundle;
+class Clock;
 class Device;
 class InterfaceAddresses;
 class SystemName;
@@ -15,6 +16,10 @@ class UserDefaults;
 class Keychain;
 class Sha256Facility;
 class SystemValues;
+class HttpTransport;
+namespace dispatch {
+class Scheduler;
+}
 
 class Platform {
  public:
@@ -32,6 +37,12 @@ class Platform {
   virtual Keychain& keychain();
   virtual Sha256Facility& sha256Facility();
   virtual SystemValues& systemValues();
+  // The scheduler behind every queue. The transport completes on a queue of its own scheduler, so
+  // a platform that replaces dispatch() replaces httpTransport() with it.
+  virtual dispatch::Scheduler& dispatch();
+  virtual HttpTransport& httpTransport();
+  // The clock of dispatch(): delays and timestamps always read the same clock.
+  Clock& clock();
 };
 
 // The platform in force: the installed one, or the real platform when none is installed.

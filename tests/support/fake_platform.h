@@ -8,10 +8,12 @@
 #include "platform/device/bundle.h"
 #include "platform/device/device.h"
 #include "platform/files/app_directories.h"
+#include "platform/http/curl_transport.h"
 #include "platform/platform.h"
 #include "support/fake_keychain.h"
 #include "support/fake_sha256_facility.h"
 #include "support/fake_system_values.h"
+#include "support/manual_clock.h"
 #include "support/temp_directory.h"
 
 namespace corvane::test {
@@ -54,11 +56,18 @@ class FakeAppDirectories : public platform::AppDirectories {
   }
 };
 
-// A platform whose device, bundle and directories are fakes and whose user defaults live in the
-// fake data directory; every other service is the real one. Installed for its own lifetime.
+// A platform whose device, bundle, directories, keychain, system values and SHA-256 facility are
+// fakes, whose user defaults live in the fake data directory, whose time is a manual clock and
+// whose transport is the real one completing on that clock's scheduler; every other service is the
+// real one. Installed for its own lifetime.
 class FakePlatform : public platform::Platform {
  public:
   FakePlatform() : scope_(*this) {}
+  // Work still running must not outlive the installation and reach the real platform.
+  ~FakePlatform() override {
+    transport.stop();
+    time.scheduler().stop();
+  }
 
   platform::AppDirectories& appDirectories() override { return directories; }
   platform::Bundle& bundle() override { return bundleFake; }
@@ -67,6 +76,8 @@ class FakePlatform : public platform::Platform {
   platform::Keychain& keychain() override { return keychainFake; }
   platform::Sha256Facility& sha256Facility() override { return sha256Fake; }
   platform::SystemValues& systemValues() override { return systemValuesFake; }
+  platform::dispatch::Scheduler& dispatch() override { return time.scheduler(); }
+  platform::HttpTransport& httpTransport() override { return transport; }
 
   FakeAppDirectories directories;
   FakeBundle bundleFake;
@@ -76,6 +87,8 @@ class FakePlatform : public platform::Platform {
   FakeKeychain keychainFake;
   FakeSha256Facility sha256Fake;
   FakeSystemValues systemValuesFake;
+  ManualClock time;
+  platform::CurlTransport transport{time.scheduler()};
 
  private:
   platform::ScopedPlatform scope_;

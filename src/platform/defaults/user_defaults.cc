@@ -6,8 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/dispatch/sdk_thread.h"
 #include "platform/files/atomic_file.h"
-#include "platform/threads/signal_mask.h"
 
 namespace corvane::platform {
 namespace {
@@ -136,7 +136,8 @@ void UserDefaults::store(std::string_view key, std::optional<StoredValue> value)
       return;
     }
     ++changes_;
-    if (!writer_.joinable() && !stopping_) writer_ = std::thread([this] { writerLoop(); });
+    if (!writer_.joinable() && !stopping_)
+      writer_ = startSdkThread("defaults", [this] { writerLoop(); });
   }
   changed_.notify_one();
 }
@@ -169,7 +170,6 @@ bool UserDefaults::persist() {
 }
 
 void UserDefaults::writerLoop() {
-  blockAsynchronousSignals();
   std::unique_lock lock(mutex_);
   while (true) {
     changed_.wait(lock, [this] { return stopping_ || attemptedChanges_ != changes_; });

@@ -1,31 +1,12 @@
 #include "platform/dispatch/concurrent_executor.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <thread>
 #include <utility>
 
+#include "platform/dispatch/sdk_thread.h"
+
 namespace corvane::platform {
-namespace {
-
-// Starts a thread with the asynchronous signals blocked, so that a signal meant for the host is
-// never delivered to one of the SDK's threads. Faults stay deliverable to the thread that causes
-// them.
-void startDetachedThread(std::function<void()> body) {
-  sigset_t blocked;
-  sigfillset(&blocked);
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-    sigdelset(&blocked, fault);
-  }
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-  std::thread(std::move(body)).detach();
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-}  // namespace
 
 ConcurrentExecutor& ConcurrentExecutor::shared() {
   // Never destroyed: its workers run until the process ends.
@@ -35,7 +16,8 @@ ConcurrentExecutor& ConcurrentExecutor::shared() {
 }
 
 ConcurrentExecutor::ConcurrentExecutor(unsigned workers) {
-  for (unsigned i = 0; i < workers; ++i) startDetachedThread([this] { runWorker(); });
+  for (unsigned i = 0; i < workers; ++i)
+    startSdkThread("executor", [this] { runWorker(); }).detach();
 }
 
 void ConcurrentExecutor::submit(std::function<void()> work) {

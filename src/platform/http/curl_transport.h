@@ -1,0 +1,59 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/dispatch/scheduler.h"
+#include "platform/http/http_transport.h"
+
+namespace corvane::platform {
+
+// The Linux transport: libcurl's multi interface on one network thread of the SDK's own, started
+// with the first request. Completions go to the delegate queue of the given scheduler.
+//
+// What goes on the wire: the method, the URL (http and https only; TLS certificates and host
+// names verified), the header fields as set, and the body bytes. libcurl's own defaults that
+// would add meaning are suppressed: no "Accept: */*", no "Expect: 100-continue" for large bodies
+// and no form Content-Type for a body without one. A field set with an empty value is sent empty.
+// Redirects are followed (at most 16), as the platform's URL session does. The time-out covers
+// the whole exchange.
+class CurlTransport final : public HttpTransport {
+ public:
+  explicit CurlTransport(dispatch::Scheduler& scheduler);
+  // Stops the network thread; requests still in flight are dropped without completing.
+  ~CurlTransport() override;
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  void send(HttpRequest request, HttpCompletion completion) override;
+  const dispatch::SerialQueue& delegateQueue() const override { return delegateQueue_; }
+
+  // What the destructor does, for an owner that must stop the transport before its scheduler.
+  void stop();
+
+ private:
+  struct Transfer;
+
+  void complete(HttpCompletion completion, std::optional<std::string> body,
+                std::optional<Error> error);
+  void run();
+  void start(std::unique_ptr<Transfer> transfer);
+  void finish(CURL* easy, CURLcode result);
+
+  dispatch::Scheduler& scheduler_;
+  const dispatch::SerialQueue delegateQueue_{"corvane.url-session.delegate"};
+  CURLM* const multi_;
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Transfer>> incoming_;  // handed to the network thread
+  bool stopping_ = false;
+  std::thread thread_;
+
+  std::vector<std::unique_ptr<Transfer>> running_;  // network thread only
+};
+
+}  // namespace corvane::platform
