@@ -9,10 +9,11 @@
 
 #include "base/json.h"
 #include "core/events/key_value_list.h"
-#include "core/events/wall_time.h"
 #include "core/identity/device_info.h"
 #include "core/logging/logger.h"
 #include "core/storage/storage_helper.h"
+#include "platform/dispatch/clock.h"
+#include "platform/platform.h"
 
 namespace corvane::core {
 namespace {
@@ -102,7 +103,7 @@ EventData::EventData(std::string id, std::string key, int64_t time, std::string 
 
 EventData EventData::makeEvent(std::string key, std::string sessionId, bool realtime,
                                const Dictionary* data) {
-  const auto milliseconds = static_cast<int64_t>(wallTimeNow() * 1000.0);
+  const auto milliseconds = static_cast<int64_t>(platform::current().clock().now() * 1000.0);
   std::string id = eventId(milliseconds, randomPart());
   std::string preEvent = joinsChain(key) ? chain().advance(id) : "";
   std::string dataText = toJsonString(data);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/json.h"
-#include "core/events/wall_time.h"
 #include "core/storage/storage_helper.h"
 #include "support/dev_mode.h"
 #include "support/fake_platform.h"
@@ -46,14 +45,15 @@ TEST_F(EventDataTest, IdIsTheMillisecondsThenARandomPartAndTimeTheWholeSeconds) 
     std::string millisecondsHex;
     int64_t time;
   };
+  // Readings a double holds exactly, as the manual clock keeps wall time as an offset.
   const Case cases[] = {
       {0.75, "2ee", 0},
-      {0.3, "12c", 0},
-      {1700000000.123, "18bcfe5687b", 1700000000},
+      {0.5, "1f4", 0},
+      {1700000000.25, "18bcfe568fa", 1700000000},
       {-1.5, "5dc", -1},  // before 1970 the minus sign is dropped; time truncates toward zero
   };
   for (const Case& c : cases) {
-    PinnedWallTime pinned(c.now);
+    platform.time.setNow(c.now);
     EventData built = EventData::makeEvent("name", "s", true, nullptr);
     EXPECT_TRUE(built.id().starts_with(c.millisecondsHex)) << built.id();
     std::string randomPart = built.id().substr(c.millisecondsHex.size());
@@ -67,7 +67,7 @@ TEST_F(EventDataTest, RandomPartIsDrawnOverTheWholeRange) {
   std::set<std::string> ids;
   int sixteenDigits = 0;
   const int draws = 2000;
-  PinnedWallTime pinned(1.0);  // "3e8" for every id, so only the random part differs
+  platform.time.setNow(1.0);  // "3e8" for every id, so only the random part differs
   for (int i = 0; i < draws; ++i) {
     std::string id = event("e").id();
     ASSERT_TRUE(isLowerHex(id)) << id;
