@@ -1,7 +1,9 @@
 // What tracking an event costs the host's thread, and what a batch upload costs before it is sent,
 // each against the bare SQLite work underneath: the same table in the same documents directory,
 // with SQLite's default settings. The tracker's own case belongs beside these, compared with the
-// same bare insert.
+// same bare insert. Disk waits vary with the machine's other work: compare medians of interleaved
+// repetitions, e.g. --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// --benchmark_report_aggregates_only=true.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 

@@ -18,31 +18,37 @@ std::vector<std::pair<std::string, std::string>>& comparisons() {
   return pairs;
 }
 
-// The console report, keeping the real time per iteration of each benchmark: the median when it
-// ran repeatedly, else its one run.
+// The console report, keeping the real and CPU times per iteration of each benchmark: the median
+// when it ran repeatedly, else its one run. The CPU time of the calling thread leaves out the
+// waits for the disk, which vary with everything else the machine writes.
 class ComparingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.aggregate_name == "median" || (run.aggregate_name.empty() && run.repetitions <= 1)) {
-        realTimes_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       }
     }
   }
 
   void printComparisons() const {
     for (const auto& [name, baseline] : comparisons()) {
-      auto measured = realTimes_.find(name);
-      auto base = realTimes_.find(baseline);
-      if (measured == realTimes_.end() || base == realTimes_.end()) continue;
-      std::printf("%s / %s = %.3f\n", name.c_str(), baseline.c_str(),
-                  measured->second / base->second);
+      auto measured = times_.find(name);
+      auto base = times_.find(baseline);
+      if (measured == times_.end() || base == times_.end()) continue;
+      std::printf("%s / %s = %.3f real, %.3f CPU\n", name.c_str(), baseline.c_str(),
+                  measured->second.real / base->second.real,
+                  measured->second.cpu / base->second.cpu);
     }
   }
 
  private:
-  std::map<std::string, double> realTimes_;
+  struct Times {
+    double real;
+    double cpu;
+  };
+  std::map<std::string, Times> times_;
 };
 
 }  // namespace

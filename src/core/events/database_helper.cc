@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "core/identity/device_info.h"
@@ -107,28 +108,41 @@ std::filesystem::path sharedFile() {
 
 }  // namespace
 
-// The open database and the queue its accesses run on, one at a time.
+// The open database and the serial queue its accesses run on, one at a time, each caller waiting
+// for its own. The queue is a mutex: like a platform serial queue's synchronous submission, it
+// runs the access on the caller's thread once the accesses before it are done. (Handing each
+// access to a thread of its own and waking the caller afterwards cost up to a millisecond per
+// insert, doubling the time a tracked event holds the host's thread.) What SQLite throws is caught
+// inside the access and comes back as a value.
 class DatabaseHelper::Connection {
  public:
   explicit Connection(const std::filesystem::path& file)
       : database_(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {}
 
-  // Runs the access on the queue, the caller waiting for it.
+  // Runs the access as one deferred transaction, committed when it succeeds and rolled back when
+  // it fails. The failure's text; none on success.
   template <class Access>
-  auto sync(Access&& access) {
-    std::lock_guard lock(queue_);
-    return access(database_);
+  std::optional<std::string> write(Access&& access) {
+    std::lock_guard queue(queue_);
+    try {
+      SQLite::Transaction transaction(database_);
+      access(database_);
+      transaction.commit();
+      return std::nullopt;
+    } catch (const SQLite::Exception& failure) {
+      return failure.what();
+    }
   }
 
-  // Runs the access as one deferred transaction: committed when it succeeds, rolled back when it
-  // throws.
+  // Runs an access that answers an optional value; absent when it fails.
   template <class Access>
-  void write(Access&& access) {
-    sync([&](SQLite::Database& database) {
-      SQLite::Transaction transaction(database);
-      access(database);
-      transaction.commit();
-    });
+  std::invoke_result_t<Access&, SQLite::Database&> read(Access&& access) {
+    std::lock_guard queue(queue_);
+    try {
+      return access(database_);
+    } catch (const SQLite::Exception&) {
+      return std::nullopt;
+    }
   }
 
  private:
@@ -160,65 +174,52 @@ void DatabaseHelper::initDb(const std::filesystem::path& file) {
 
 void DatabaseHelper::createTable() {
   if (!dbQueue_) return;
-  try {
-    dbQueue_->write([](SQLite::Database& database) { database.exec(kCreateTable); });
-  } catch (const SQLite::Exception&) {
-    // Expected on every launch after the first: the table and its rows are there already.
-  }
+  // A failure is expected on every launch after the first: the table and its rows are there.
+  dbQueue_->write([](SQLite::Database& database) { database.exec(kCreateTable); });
 }
 
 void DatabaseHelper::addEvent(const EventData& event) {
   if (!dbQueue_) return;
-  try {
-    dbQueue_->write([&](SQLite::Database& database) {
-      SQLite::Statement insert(database, kInsert);
-      ParameterEncoder encoder(insert);
-      event.encode(encoder);
-      insert.exec();
-    });
-  } catch (const SQLite::Exception& failure) {
-    Logger::log(failure.what());
-  }
+  std::optional<std::string> failure = dbQueue_->write([&](SQLite::Database& database) {
+    SQLite::Statement insert(database, kInsert);
+    ParameterEncoder encoder(insert);
+    event.encode(encoder);
+    insert.exec();
+  });
+  if (failure) Logger::log(*failure);
 }
 
 std::optional<std::vector<EventData>> DatabaseHelper::getEvents(int64_t limit) {
   if (!dbQueue_) return std::nullopt;
   std::string appId = DeviceInfo::getAppId();
   int64_t rows = limit > 0 ? limit : kDefaultLimit;
-  try {
-    return dbQueue_->sync([&](SQLite::Database& database) -> std::optional<std::vector<EventData>> {
-      SQLite::Statement select(database, appId.empty() ? kSelectAll : kSelectOfApp);
-      int parameter = 1;
-      if (!appId.empty()) select.bind(parameter++, appId);
-      select.bind(parameter, rows);
-      std::vector<EventData> events;
-      ColumnDecoder decoder(select);
-      while (select.executeStep()) {
-        Result<EventData> event = EventData::decode(decoder);
-        if (!event) return std::nullopt;
-        events.push_back(std::move(event).value());
-      }
-      return events;
-    });
-  } catch (const SQLite::Exception&) {
-    return std::nullopt;
-  }
+  return dbQueue_->read([&](SQLite::Database& database) -> std::optional<std::vector<EventData>> {
+    SQLite::Statement select(database, appId.empty() ? kSelectAll : kSelectOfApp);
+    int parameter = 1;
+    if (!appId.empty()) select.bind(parameter++, appId);
+    select.bind(parameter, rows);
+    std::vector<EventData> events;
+    ColumnDecoder decoder(select);
+    while (select.executeStep()) {
+      Result<EventData> event = EventData::decode(decoder);
+      if (!event) return std::nullopt;
+      events.push_back(std::move(event).value());
+    }
+    return events;
+  });
 }
 
 void DatabaseHelper::removeEvents(const std::vector<EventData>& events) {
   if (!dbQueue_ || events.empty()) return;
-  try {
-    dbQueue_->write([&](SQLite::Database& database) {
-      SQLite::Statement remove(database, kDelete);
-      for (const EventData& event : events) {
-        remove.reset();
-        remove.bind(1, event.id());
-        remove.exec();
-      }
-    });
-  } catch (const SQLite::Exception& failure) {
-    Logger::log(std::string("Error removing records: ") + failure.what());
-  }
+  std::optional<std::string> failure = dbQueue_->write([&](SQLite::Database& database) {
+    SQLite::Statement remove(database, kDelete);
+    for (const EventData& event : events) {
+      remove.reset();
+      remove.bind(1, event.id());
+      remove.exec();
+    }
+  });
+  if (failure) Logger::log("Error removing records: " + *failure);
 }
 
 }  // namespace corvane::core
