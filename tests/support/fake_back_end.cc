@@ -126,6 +126,16 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
   return std::nullopt;
 }
 
+Fields RecordedRequest::fieldsAsSet() const {
+  Fields fields = headers;
+  std::erase_if(fields, [](const auto& field) {
+    return strcasecmp(field.first.c_str(), "Host") == 0 ||
+           strcasecmp(field.first.c_str(), "Content-Length") == 0;
+  });
+  std::sort(fields.begin(), fields.end());
+  return fields;
+}
+
 std::string_view RecordingServer::currentHead() { return currentConnection->received; }
 
 void RecordingServer::dropCurrentConnection() { currentConnection->dropped = true; }
@@ -149,6 +159,9 @@ FakeBackEnd::FakeBackEnd() {
   server_.Delete(".*", handler).Options(".*", handler);
   port_ = server_.bind_to_any_port("127.0.0.1");  // listening from here on
   thread_ = std::thread([this] { server_.listen_after_bind(); });
+  // The server ignores a stop that comes before it runs: a back end destroyed at once would wait
+  // for ever.
+  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeBackEnd::~FakeBackEnd() {

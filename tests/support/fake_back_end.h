@@ -30,6 +30,9 @@ struct RecordedRequest {
 
   // The value of a header field; names compared in any letter case.
   std::optional<std::string> header(std::string_view name) const;
+  // The header fields as the client set them, sorted: without Host and Content-Length, which the
+  // protocol's framing adds.
+  Fields fieldsAsSet() const;
 };
 
 // How the back end answers one request.

@@ -1,0 +1,20 @@
+# The request-signing salt is a secret shared with the partner back end, so it lives in the build
+# setting CORVANE_SIGNING_SALT rather than in the sources. It becomes a C++ literal in a generated
+# header (a command-line definition could not carry ";", "#" or quotes) under
+# ${CORVANE_GENERATED_INCLUDE_DIR}; the file is rewritten only when the salt changes.
+string(LENGTH "${CORVANE_SIGNING_SALT}" corvane_salt_length)
+if(NOT corvane_salt_length EQUAL 17 OR NOT CORVANE_SIGNING_SALT MATCHES "^[ -~]*$")
+  message(FATAL_ERROR "CORVANE_SIGNING_SALT must be 17 printable ASCII characters")
+endif()
+
+string(REPLACE "\\" "\\\\" corvane_salt_literal "${CORVANE_SIGNING_SALT}")
+string(REPLACE "\"" "\\\"" corvane_salt_literal "${corvane_salt_literal}")
+set(CORVANE_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/generated)
+file(CONFIGURE OUTPUT ${CORVANE_GENERATED_INCLUDE_DIR}/corvane_signing_salt.h CONTENT [=[
+#pragma once
+
+// Generated from the build setting CORVANE_SIGNING_SALT; do not edit.
+namespace corvane::core {
+inline constexpr char kSigningSalt[] = "@corvane_salt_literal@";
+}  // namespace corvane::core
+]=] @ONLY)

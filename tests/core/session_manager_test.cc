@@ -1,0 +1,410 @@
+#include "core/session/session_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/json.h"
+#include "core/crypto/common.h"
+#include "core/storage/storage_helper.h"
+#include "corvane_signing_salt.h"
+#include "platform/defaults/user_defaults.h"
+#include "support/app_secret.h"
+#include "support/dev_mode.h"
+#include "support/fake_back_end.h"
+#include "support/fake_platform.h"
+#include "support/options_scope.h"
+#include "support/output_lines.h"
+
+namespace corvane::core {
+namespace {
+
+using test::Fields;
+using test::ScriptedAnswer;
+
+constexpr const char* kPartnerCode = "PARTNER-1";
+constexpr const char* kAuthPath = "/public/partner/auth";
+constexpr const char* kToken = "tok-first-0123456789";
+constexpr const char* kOtherToken = "tok-other-9876543210";
+
+std::string acceptedAnswer(const std::string& token) {
+  return R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"s-1","token":")" + token +
+         R"(","sessionExpireTimeInSeconds":3600,"deeplinkExpired":7}})";
+}
+
+// A bounded real wait for something that an answer in flight brings about.
+bool eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 5000 && !condition(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return condition();
+}
+
+class SessionManagerTest : public testing::Test {
+ protected:
+  void SetUp() override { SessionManager::clear(); }
+
+  std::string at(const std::string& path) const { return backEnd.baseUrl() + path; }
+  std::string secretFor(const std::string& baseUrl) const {
+    return test::makeAppSecret(baseUrl, kPartnerCode);
+  }
+  std::optional<std::string> storedAnswer() { return platform.userDefaults().data("MMP_AuthData"); }
+  void idle() { ASSERT_TRUE(platform.time.runUntilIdle()); }
+
+  // A completed handshake: the token is held and the answer stored.
+  void signIn(const std::string& base) {
+    backEnd.answer(base + kAuthPath, 200, acceptedAnswer(kToken));
+    SessionManager::authWithBaseUrl(kPartnerCode, "unused", at(base));
+    idle();
+    ASSERT_EQ(SessionManager::currentToken(), kToken);
+  }
+
+  test::OptionsScope options;
+  test::FakePlatform platform;
+  test::FakeBackEnd backEnd;
+};
+
+TEST_F(SessionManagerTest, StartUpPostsOneSignedHandshakeWithThePartnerCodeAppIdAndDeviceId) {
+  StorageHelper::shared().savePartnerCode(kPartnerCode);  // as start-up does
+  backEnd.answer(kAuthPath, 200, acceptedAnswer(kToken));
+
+  SessionManager::auth(kPartnerCode, secretFor(backEnd.baseUrl()));
+  idle();
+
+  EXPECT_EQ(SessionManager::baseUrl(), backEnd.baseUrl());
+  std::vector<test::RecordedRequest> handshakes = backEnd.requestsTo(kAuthPath);
+  ASSERT_EQ(handshakes.size(), 1u);
+  const test::RecordedRequest& handshake = handshakes[0];
+  std::string deviceId = *platform.deviceFake.vendorIdentifier;
+  EXPECT_EQ(handshake.body,
+            "{\n  \"partnerCode\": \"PARTNER-1\",\n  \"appId\": \"com.example.host\",\n"
+            "  \"deviceId\": \"" +
+                deviceId + "\"\n}");
+
+  std::string digest = Common::sha256(std::string(kPartnerCode) + "com.example.host" + deviceId +
+                                      "1700000000" + kSigningSalt);
+  EXPECT_EQ(handshake.fieldsAsSet(), (Fields{{"Content-Type", "application/json"},
+                                             {"Platform", "iOS"},
+                                             {"t", "1700000000"},
+                                             {"v", digest.substr(54) + digest.substr(0, 10)}}));
+}
+
+TEST_F(SessionManagerTest, AnAcceptedAnswerIsStoredAndLaterRequestsCarryItsTokenAlone) {
+  backEnd.answer(kAuthPath, 200, acceptedAnswer(kToken));
+  SessionManager::auth(kPartnerCode, secretFor(backEnd.baseUrl()));
+  idle();
+
+  EXPECT_EQ(SessionManager::currentToken(), kToken);
+  EXPECT_EQ(storedAnswer(), acceptedAnswer(kToken)) << "the body as received";
+  SessionManager::auth(kPartnerCode, secretFor(backEnd.baseUrl()));
+  SessionManager::removeUserToken();
+  idle();
+
+  EXPECT_EQ(backEnd.requestsTo(kAuthPath).size(), 1u) << "a held token stops the handshake";
+  std::vector<test::RecordedRequest> removal =
+      backEnd.requestsTo("/partner/device-info/remove-firebase-token");
+  ASSERT_EQ(removal.size(), 1u);
+  EXPECT_EQ(removal[0].header("Authorization"), kToken);
+  EXPECT_EQ(removal[0].body, "{}");
+}
+
+TEST_F(SessionManagerTest, WithoutAStoredAnswerAPostCarriesNoHeaderFields) {
+  SessionManager::authWithBaseUrl(kPartnerCode, "unused", backEnd.baseUrl());  // answered 404
+  SessionManager::removeUserToken();
+  idle();
+  std::vector<test::RecordedRequest> removal =
+      backEnd.requestsTo("/partner/device-info/remove-firebase-token");
+  ASSERT_EQ(removal.size(), 1u);
+  for (const auto& [name, value] : removal[0].headers) {
+    EXPECT_TRUE(name == "Host" || name == "Content-Length") << name;
+  }
+}
+
+TEST_F(SessionManagerTest, TwoStartUpsBeforeAnyAnswerPostTwoHandshakes) {
+  backEnd.answer(kAuthPath, 200, acceptedAnswer(kToken));
+  backEnd.hold(kAuthPath);
+  SessionManager::auth(kPartnerCode, secretFor(backEnd.baseUrl()));
+  SessionManager::auth(kPartnerCode, secretFor(backEnd.baseUrl()));
+  EXPECT_TRUE(backEnd.waitForRequests(kAuthPath, 2));
+  backEnd.release(kAuthPath);
+  idle();
+  EXPECT_EQ(SessionManager::currentToken(), kToken);
+  EXPECT_EQ(storedAnswer(), acceptedAnswer(kToken));
+}
+
+// Two handshakes in flight, answered one after the other: the first accepted, the second as the
+// case says. Both are posted because no token is held until an answer has been handled.
+TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
+  test::DevModeScope devMode(true);
+  struct Case {
+    const char* name;
+    std::string extraCode;
+    std::optional<ScriptedAnswer> answer;  // none: the connection is dropped
+    std::optional<std::string> stored;
+    std::string token;
+    std::vector<std::string> log;  // an empty entry stands for the decoding error's line
+  };
+  const std::string rejected = R"({"responseCode":401,"responseText":"Unauthorized"})";
+  const std::string withoutData = R"({"responseCode":200,"responseText":"OK"})";
+  const std::string codeAsText = R"({"responseCode":"200","responseText":"OK"})";
+  const Case cases[] = {
+      {"rejected", "", ScriptedAnswer{401, rejected}, std::nullopt, kToken, {"MMP: " + rejected}},
+      {"rejected under an extra code",
+       "abc",
+       ScriptedAnswer{200, rejected},
+       std::nullopt,
+       kToken,
+       {"MMP: " + rejected}},
+      {"accepted again",
+       "",
+       ScriptedAnswer{200, acceptedAnswer(kOtherToken)},
+       acceptedAnswer(kOtherToken),
+       kOtherToken,
+       {"MMP: " + acceptedAnswer("tok-…"), "MMP: tok-…"}},
+      {"accepted without data",
+       "",
+       ScriptedAnswer{200, withoutData},
+       withoutData,
+       "",
+       {"MMP: " + withoutData, "MMP: "}},
+      {"not JSON",
+       "",
+       ScriptedAnswer{502, "<html>Bad gateway</html>"},
+       acceptedAnswer(kToken),
+       kToken,
+       {"MMP: <html>Bad gateway</html>", ""}},
+      {"not UTF-8",
+       "",
+       ScriptedAnswer{200, "\xff\xfe"},
+       acceptedAnswer(kToken),
+       kToken,
+       {"MMP: Khong lay duoc du lieu", ""}},
+      {"response code as text",
+       "",
+       ScriptedAnswer{200, codeAsText},
+       acceptedAnswer(kToken),
+       kToken,
+       {"MMP: " + codeAsText, ""}},
+      {"no body", "", std::nullopt, acceptedAnswer(kToken), kToken, {}},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionManager::clear();
+    options.useExtraCode(c.extraCode);
+    std::string first = "/" + std::to_string(++round) + "a";
+    std::string second = "/" + std::to_string(round) + "b";
+    backEnd.answer(first + kAuthPath, 200, acceptedAnswer(kToken));
+    if (c.answer) {
+      backEnd.script(second + kAuthPath, {*c.answer});
+    } else {
+      backEnd.dropConnection(second + kAuthPath);
+    }
+    backEnd.hold(first + kAuthPath);
+    backEnd.hold(second + kAuthPath);
+
+    // The base URL is read when a request is built, so the second start-up waits for that.
+    SessionManager::auth(kPartnerCode, secretFor(at(first)));
+    ASSERT_TRUE(backEnd.waitForRequests(first + kAuthPath, 1));
+    SessionManager::auth(kPartnerCode, secretFor(at(second)));
+    ASSERT_TRUE(backEnd.waitForRequests(second + kAuthPath, 1));
+    backEnd.release(first + kAuthPath);
+    // The second request is still held, so the scheduler is not idle: wait for the answer.
+    ASSERT_TRUE(eventually([&] { return storedAnswer() == acceptedAnswer(kToken); }));
+    ASSERT_EQ(SessionManager::currentToken(), kToken);
+
+    testing::internal::CaptureStdout();
+    backEnd.release(second + kAuthPath);
+    idle();
+    std::vector<std::string> written = test::outputLines(testing::internal::GetCapturedStdout());
+
+    EXPECT_EQ(storedAnswer(), c.stored);
+    EXPECT_EQ(SessionManager::currentToken(), c.token);
+    ASSERT_EQ(written.size(), c.log.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+      if (c.log[i].empty()) {
+        EXPECT_TRUE(written[i].starts_with("MMP: Error Domain=")) << written[i];
+      } else {
+        EXPECT_EQ(written[i], c.log[i]);
+      }
+    }
+  }
+}
+
+TEST_F(SessionManagerTest, NoDebugLineShowsAWholeToken) {
+  test::DevModeScope devMode(true);
+  testing::internal::CaptureStdout();
+  signIn("");
+  SessionManager::removeUserToken();
+  idle();
+  std::string written = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(written.find(kToken), std::string::npos) << written;
+  EXPECT_NE(written.find("tok-…"), std::string::npos) << written;
+}
+
+TEST_F(SessionManagerTest, AHeldTokenOnlyLetsTheBaseUrlChangeAndTheDeviceIdBeCreated) {
+  signIn("");
+  platform.userDefaults().removeObject("MMP_DeviceId");
+
+  SessionManager::authWithBaseUrl(kPartnerCode, "unused", at("/elsewhere"));
+  idle();
+
+  EXPECT_EQ(SessionManager::baseUrl(), at("/elsewhere"));
+  EXPECT_EQ(platform.userDefaults().string("MMP_DeviceId"), platform.deviceFake.vendorIdentifier);
+  EXPECT_EQ(backEnd.requests().size(), 1u) << "only the first handshake";
+}
+
+TEST_F(SessionManagerTest, RetryForgetsTheTokenAndAuthenticatesFromTheStoredCredentials) {
+  StorageHelper& storage = StorageHelper::shared();
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::optional<std::string> handshakePath;  // none: nothing is posted
+    std::string baseUrl;
+  };
+  const Case cases[] = {
+      {"a held web base URL is used without decrypting",
+       [&] {
+         signIn("/held");
+         storage.savePartnerCode(kPartnerCode);
+         storage.saveAppSecret("00");  // would not decrypt
+       },
+       "/held", at("/held")},
+      {"no base URL and none stored: the secret is decrypted",
+       [&] {
+         storage.savePartnerCode(kPartnerCode);
+         storage.saveAppSecret(secretFor(at("/decrypted")));
+       },
+       "/decrypted", at("/decrypted")},
+      {"the stored base URL stands in for a missing one",
+       [&] {
+         storage.savePartnerCode(kPartnerCode);
+         storage.saveAppSecret("00");
+         storage.saveBaseUrl(at("/stored"));
+       },
+       "/stored", at("/stored")},
+      {"a stored base URL that is not a web URL: the secret is decrypted",
+       [&] {
+         storage.savePartnerCode(kPartnerCode);
+         storage.saveAppSecret(secretFor(at("/decrypted-again")));
+         storage.saveBaseUrl("ftp://example.com");
+       },
+       "/decrypted-again", at("/decrypted-again")},
+      {"no stored app secret: nothing is posted",
+       [&] {
+         signIn("/signed-in");
+         storage.savePartnerCode(kPartnerCode);
+         storage.saveBaseUrl(at("/unused"));
+       },
+       std::nullopt, at("/signed-in")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionManager::clear();
+    for (const char* key : {"MMP_PartnerCode", "MMP_AppSecret", "MMP_BaseUrl"}) {
+      storage.deleteValue(key);
+    }
+    c.arrange();
+    size_t before = backEnd.requests().size();
+
+    SessionManager::retry();
+    EXPECT_EQ(SessionManager::currentToken(), "");
+    idle();
+
+    std::vector<test::RecordedRequest> all = backEnd.requests();
+    if (c.handshakePath) {
+      ASSERT_EQ(all.size(), before + 1);
+      EXPECT_EQ(all.back().path, *c.handshakePath + kAuthPath);
+    } else {
+      EXPECT_EQ(all.size(), before);
+    }
+    EXPECT_EQ(SessionManager::baseUrl(), c.baseUrl);
+  }
+}
+
+TEST_F(SessionManagerTest, ClearForgetsTheSessionButKeepsTheDeviceRecordAndCredentials) {
+  StorageHelper::shared().savePartnerCode(kPartnerCode);
+  signIn("");
+  SessionManager::updateInfo(Dictionary{{"model", "iPhone"}});
+
+  SessionManager::clear();
+
+  EXPECT_EQ(SessionManager::baseUrl(), "");
+  EXPECT_EQ(SessionManager::currentToken(), "");
+  EXPECT_EQ(StorageHelper::shared().getAuthData(), std::nullopt);
+  Dictionary info = SessionManager::currentInfo();
+  ASSERT_TRUE(info.contains("model"));
+  EXPECT_EQ(*info.find("model"), Value("iPhone"));
+  EXPECT_EQ(StorageHelper::shared().getPartnerCode(), kPartnerCode);
+}
+
+TEST_F(SessionManagerTest, ABurstOfUpdatesUploadsTheMergedRecordOnceOneSecondAfterTheLast) {
+  signIn("");
+  const std::string update = "/partner/device-info/update";
+  auto uploads = [&] {
+    idle();
+    return backEnd.requestsTo(update);
+  };
+
+  // The record outlives sessions (and earlier tests in this process): expect it merged in.
+  Dictionary expected = SessionManager::currentInfo();
+  const Dictionary updates[] = {
+      {{"a", 1}, {"b", "one"}},
+      {{"c", true}},
+      {{"b", "two"}, {"d", Dictionary{{"e", 2}}}},
+  };
+  for (const Dictionary& update : updates) {
+    if (&update != &updates[0]) platform.time.advanceBy(0.4);
+    SessionManager::updateInfo(update);
+    expected.merged(update);
+  }
+  platform.time.advanceBy(0.999);
+  EXPECT_TRUE(uploads().empty());
+  platform.time.advanceBy(0.001);
+  std::vector<test::RecordedRequest> sent = uploads();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, json::write(Value(expected), json::Style::kPretty).value());
+  EXPECT_EQ(sent[0].header("Authorization"), kToken);
+
+  SessionManager::updateInfo(std::nullopt);  // merges nothing, uploads all the same
+  platform.time.advanceBy(1.0);
+  sent = uploads();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].body, sent[0].body);
+}
+
+TEST_F(SessionManagerTest, LoggedOnlyAnswersShowTheirBodyOrAFallbackLine) {
+  signIn("");
+  backEnd.answer("/partner/device-info/remove-firebase-token", 200, "removed");
+  backEnd.answer("/partner/device-info/update", 200, "\xff");
+  test::DevModeScope devMode(true);
+
+  auto answerLines = [&](const std::function<void()>& call) {
+    testing::internal::CaptureStdout();
+    call();
+    idle();
+    std::vector<std::string> written = test::outputLines(testing::internal::GetCapturedStdout());
+    std::erase_if(written, [](const std::string& line) {  // the client's own request lines
+      return line.starts_with("MMP: ----") || line.starts_with("MMP: [") ||
+             line.starts_with("MMP: http");
+    });
+    return written;
+  };
+  EXPECT_EQ(answerLines([] { SessionManager::removeUserToken(); }),
+            std::vector<std::string>{"MMP: removed"});
+  EXPECT_EQ(answerLines([&] {
+              SessionManager::updateInfo(Dictionary{{"a", 1}});
+              platform.time.advanceBy(1.0);
+            }),
+            std::vector<std::string>{"MMP: Loi"});
+  backEnd.dropConnection("/partner/device-info/remove-firebase-token");
+  EXPECT_EQ(answerLines([] { SessionManager::removeUserToken(); }), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace corvane::core
