@@ -1,0 +1,137 @@
+// What tracking an event costs the host's thread, and what a batch upload costs before it is sent,
+// each against the bare SQLite work underneath: the same table in the same documents directory,
+// with SQLite's default settings. The tracker's own case belongs beside these, compared with the
+// same bare insert. Disk waits vary with the machine's other work: compare medians of interleaved
+// repetitions, e.g. --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// --benchmark_report_aggregates_only=true.
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "base/json.h"
+#include "comparison.h"
+#include "core/events/database_helper.h"
+#include "core/events/event_data.h"
+#include "core/identity/device_info.h"
+#include "platform/files/app_directories.h"
+#include "platform/platform.h"
+
+namespace corvane::bench {
+namespace {
+
+constexpr int kBatchSize = 50;
+
+std::filesystem::path documents() { return platform::current().appDirectories().documents(); }
+
+// A host event of ordinary size, as the tracker hands it on (user id added).
+const Dictionary& hostEventData() {
+  static const Dictionary data{{"screen_name", "Checkout"}, {"price", 19.99},
+                               {"currency", "USD"},         {"items", 3},
+                               {"coupon", false},           {"qvt_mmp_user_id", "user-4242"}};
+  return data;
+}
+
+// An id shaped like an event's: milliseconds, then a random 63-bit part, in hexadecimal. Distinct
+// across every run of the benchmark, which all write the one file.
+std::string bareId() {
+  static std::mt19937_64 random{std::random_device()()};
+  char digits[40];
+  auto end = std::to_chars(digits, digits + 20, int64_t{1765700000000}, 16).ptr;
+  end = std::to_chars(end, digits + sizeof digits, random() >> 1, 16).ptr;
+  return std::string(digits, end);
+}
+
+// A file holding the SDK's table, opened as a plain SQLite connection.
+SQLite::Database bareDatabase(const std::filesystem::path& file) {
+  core::DatabaseHelper creator(file);  // makes the table exactly as the store does
+  return SQLite::Database(file, SQLite::OPEN_READWRITE);
+}
+
+void BM_BareInsert(benchmark::State& state) {
+  SQLite::Database database = bareDatabase(documents() / "bare.sqlite3");
+  SQLite::Statement insert(database, R"(INSERT INTO "EventData" VALUES (?, ?, ?, ?, ?, ?, ?, ?))");
+  const std::string data = core::EventData::toJsonString(&hostEventData());
+  const std::string appId = core::DeviceInfo::getAppId();
+  for (auto _ : state) {
+    SQLite::Transaction transaction(database);
+    insert.reset();
+    insert.bind(1, bareId());
+    insert.bind(2, "purchase");
+    insert.bind(3, int64_t{1765700000});
+    insert.bind(4, "session-1");
+    insert.bind(5, 0);
+    insert.bind(6, data);
+    insert.bind(7, appId);
+    insert.bind(8, "");
+    insert.exec();
+    transaction.commit();
+  }
+}
+BENCHMARK(BM_BareInsert)->Unit(benchmark::kMicrosecond);
+
+void BM_AddEvent(benchmark::State& state) {
+  core::DatabaseHelper& store = core::DatabaseHelper::shared();
+  for (auto _ : state) {
+    store.addEvent(core::EventData::makeEvent("purchase", "session-1", false, &hostEventData()));
+  }
+}
+BENCHMARK(BM_AddEvent)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const bool kAddEventComparison = compare("BM_AddEvent", "BM_BareInsert");
+
+// A store of exactly one batch of events, made once and only read afterwards.
+const std::filesystem::path& batchFile() {
+  static const std::filesystem::path file = [] {
+    std::filesystem::path path = documents() / "batch.sqlite3";
+    core::DatabaseHelper store(path);
+    for (int i = 0; i < kBatchSize; ++i) {
+      store.addEvent(core::EventData::makeEvent("purchase", "session-1", false, &hostEventData()));
+    }
+    return path;
+  }();
+  return file;
+}
+
+std::string requestBody(const std::vector<core::EventData>& events) {
+  Dictionary body;
+  body.set("events", core::EventData::convertToArray(events));
+  return json::write(Value(std::move(body)), json::Style::kPretty).value();
+}
+
+void BM_BatchStep(benchmark::State& state) {
+  core::DatabaseHelper store(batchFile());
+  for (auto _ : state) {
+    std::optional<std::vector<core::EventData>> events = store.getEvents(kBatchSize);
+    benchmark::DoNotOptimize(requestBody(*events));
+  }
+}
+BENCHMARK(BM_BatchStep)->Unit(benchmark::kMicrosecond);
+
+void BM_BareBatchRead(benchmark::State& state) {
+  core::DatabaseHelper store(batchFile());
+  const Value body = Value(
+      Dictionary{{"events", core::EventData::convertToArray(store.getEvents(kBatchSize).value())}});
+  SQLite::Database database(batchFile(), SQLite::OPEN_READONLY);
+  SQLite::Statement select(
+      database, R"(SELECT * FROM "EventData" WHERE "appId" = ? ORDER BY "time" ASC LIMIT ?)");
+  const std::string appId = core::DeviceInfo::getAppId();
+  for (auto _ : state) {
+    select.reset();
+    select.bind(1, appId);
+    select.bind(2, kBatchSize);
+    while (select.executeStep()) {
+      for (int column = 0; column < select.getColumnCount(); ++column) {
+        benchmark::DoNotOptimize(select.getColumn(column).getText());
+      }
+    }
+    benchmark::DoNotOptimize(json::write(body, json::Style::kPretty).value());
+  }
+}
+BENCHMARK(BM_BareBatchRead)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const bool kBatchComparison = compare("BM_BatchStep", "BM_BareBatchRead");
+
+}  // namespace
+}  // namespace corvane::bench

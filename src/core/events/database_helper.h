@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/events/event_data.h"
+
+namespace corvane::core {
+
+// The event store: every tracked event is one row of the table "EventData" in one SQLite file,
+// from the moment it is tracked until the back end accepts its upload. Every operation is
+// synchronous and safe from any thread: accesses run one at a time on the store's own queue (an
+// access must not be started from inside another). Nothing is thrown; failures go to the debug log.
+class DatabaseHelper {
+ public:
+  static constexpr const char* kFileName = "vemora_mmp_2.sqlite3";
+
+  // Opens the file, creating it when missing, and creates the table when it is not there yet.
+  // A file that cannot be opened, or an empty path, leaves the store closed for its lifetime:
+  // inserts and deletes do nothing and fetches answer absent.
+  explicit DatabaseHelper(const std::filesystem::path& file);
+  ~DatabaseHelper();
+  DatabaseHelper(const DatabaseHelper&) = delete;
+  DatabaseHelper& operator=(const DatabaseHelper&) = delete;
+
+  // The process's store, on kFileName in the current platform's documents directory as it is at
+  // the first call; kept for the process lifetime.
+  static DatabaseHelper& shared();
+
+  bool isOpen() const { return dbQueue_ != nullptr; }
+
+  // Inserts the event as a new row; an id already stored keeps its row and the error is logged.
+  void addEvent(const EventData& event);
+  // The oldest events (ascending "time") of the current app id, or of every app id when that is
+  // empty: at most `limit` of them, 10 when `limit` is 0 or less. Absent when the store is closed
+  // or the read fails.
+  std::optional<std::vector<EventData>> getEvents(int64_t limit);
+  // Deletes the rows of these events' ids; ids no longer stored are no error.
+  void removeEvents(const std::vector<EventData>& events);
+
+ private:
+  class Connection;
+
+  void initDb(const std::filesystem::path& file);
+  void createTable();
+
+  std::unique_ptr<Connection> dbQueue_;
+};
+
+}  // namespace corvane::core
