@@ -239,7 +239,11 @@ ScriptedAnswer FakeBackEnd::nextAnswer(const std::string& path) {
 }
 
 void FakeBackEnd::handle(const httplib::Request& request, httplib::Response& response) {
-  RecordedRequest record{request.method, request.path, "", {}, {}, request.body};
+  RecordedRequest record;
+  record.method = request.method;
+  record.path = request.path;
+  record.body = request.body;
+  record.received = std::chrono::steady_clock::now();
   if (size_t question = request.target.find('?'); question != std::string::npos) {
     record.rawQuery = request.target.substr(question + 1);
     record.query = queryItems(record.rawQuery);
@@ -249,11 +253,14 @@ void FakeBackEnd::handle(const httplib::Request& request, httplib::Response& res
   ScriptedAnswer answer;
   {
     std::unique_lock lock(mutex_);
+    size_t index = recorded_.size();
     recorded_.push_back(std::move(record));
     changed_.notify_all();
     answer = nextAnswer(request.path);
     changed_.wait(lock, [&] { return stopping_ || held_.count(request.path) == 0; });
     changed_.wait_for(lock, answer.delay, [&] { return stopping_; });
+    recorded_[index].answered = std::chrono::steady_clock::now();
+    recorded_[index].answer = answer;
   }
   if (answer.dropConnection) {
     RecordingServer::dropCurrentConnection();

@@ -19,7 +19,15 @@ namespace corvane::test {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// One request as the back end received it.
+// How the back end answers one request.
+struct ScriptedAnswer {
+  int status = 200;
+  std::string body;  // sent as application/json; empty: a body of zero bytes
+  std::chrono::milliseconds delay{0};
+  bool dropConnection = false;  // close the connection without answering
+};
+
+// One request as the back end received it, and how it was answered.
 struct RecordedRequest {
   std::string method;
   std::string path;      // percent-decoded, without the query
@@ -27,20 +35,16 @@ struct RecordedRequest {
   Fields query;          // the query's items, percent-decoded, in the order sent
   Fields headers;  // the header fields as received, in order, Host and Content-Length included
   std::string body;
+  std::chrono::steady_clock::time_point received;
+  // Set once the answer has been given: when, and which.
+  std::optional<std::chrono::steady_clock::time_point> answered;
+  ScriptedAnswer answer;
 
   // The value of a header field; names compared in any letter case.
   std::optional<std::string> header(std::string_view name) const;
   // The header fields as the client set them, sorted: without Host and Content-Length, which the
   // protocol's framing adds.
   Fields fieldsAsSet() const;
-};
-
-// How the back end answers one request.
-struct ScriptedAnswer {
-  int status = 200;
-  std::string body;  // sent as application/json; empty: a body of zero bytes
-  std::chrono::milliseconds delay{0};
-  bool dropConnection = false;  // close the connection without answering
 };
 
 // The HTTP server under the fake back end: one request per connection, read through a stream that

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "core/crypto/common.h"
+#include "core/events/tracking_event.h"
 #include "core/http/http_client.h"
 #include "core/identity/device_info.h"
 #include "core/logging/logger.h"
@@ -140,6 +141,7 @@ void SessionManager::clear() {
     state().currentToken.clear();
   }
   StorageHelper::shared().removeAuthData();
+  TrackingEvent::stopSyncTimer();
 }
 
 void SessionManager::removeUserToken() {

@@ -36,8 +36,8 @@ class SessionManager {
   // Forgets the token and authenticates again from the stored credentials, taking the stored
   // "MMP_BaseUrl" when no base URL is held; posts nothing while either credential is missing.
   static void retry();
-  // Forgets the base URL and the token and removes the stored auth answer. The device record, the
-  // stored credentials and everything else stay.
+  // Forgets the base URL and the token, removes the stored auth answer and stops the upload timer.
+  // The device record, the stored credentials and everything else stay.
   static void clear();
   // Asks the back end to drop the user's push token; the answer is only logged.
   static void removeUserToken();

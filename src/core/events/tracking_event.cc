@@ -1,0 +1,256 @@
+#include "core/events/tracking_event.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/text.h"
+#include "core/events/database_helper.h"
+#include "core/events/event_data.h"
+#include "core/http/http_client.h"
+#include "core/logging/logger.h"
+#include "core/records/response_records.h"
+#include "core/session/session_manager.h"
+#include "core/storage/storage_helper.h"
+#include "platform/dispatch/clock.h"
+#include "platform/dispatch/queue.h"
+#include "platform/dispatch/timer.h"
+#include "platform/platform.h"
+
+namespace corvane::core {
+namespace {
+
+constexpr const char* kEventLogPath = "/partner/event/log";
+constexpr const char* kHeartBeatPath = "/partner/online-user/log";
+constexpr const char* kUserIdKey = "Vemora_MMP_UserID";
+constexpr const char* kUserIdDataKey = "qvt_mmp_user_id";
+constexpr const char* kRealtimeKey = "cvRealtime";
+
+// The pipeline's shared state. Times are monotonic seconds: a change of the wall clock never
+// stretches or shortens a batch or heartbeat interval.
+struct PipelineState {
+  std::mutex mutex;
+  // A timer counts as existing from the moment its start is requested; the generation tells a
+  // creation still waiting on the main queue whether it has been stopped meanwhile.
+  bool timerRequested = false;
+  uint64_t timerGeneration = 0;
+  std::shared_ptr<platform::dispatch::Timer> syncTimer;
+  std::optional<double> lastSyncTime;
+  std::optional<double> lastCheckHeartBeatTime;
+  double beatInterval = TrackingEvent::kFirstBeatInterval;
+  int64_t eventTotalCounter = 0;
+  bool isSyncing = false;
+};
+
+PipelineState& state() {
+  static PipelineState* instance = new PipelineState();  // never destroyed: ticks may run at exit
+  return *instance;
+}
+
+double uptime() { return platform::current().clock().uptime(); }
+
+bool isRealtime(const std::optional<Dictionary>& data) {
+  if (!data) return false;
+  const Value* marker = data->find(kRealtimeKey);
+  if (marker == nullptr) return false;
+  if (std::optional<bool> flag = marker->boolean()) return *flag;
+  if (const std::string* text = marker->text()) return text::lowercased(*text) == "true";
+  return false;
+}
+
+Dictionary eventsBody(const std::vector<EventData>& events) {
+  return Dictionary{{"events", EventData::convertToArray(events)}};
+}
+
+void logMissingAnswer(const std::optional<Error>& error) {
+  if (error) {
+    Logger::log(*error);
+  } else {
+    Logger::log("Error from request");
+  }
+}
+
+// The answer to a batch or a realtime post: on response code 200 exactly the posted events leave
+// the store; otherwise they stay for a later batch.
+void handleUploadAnswer(const std::optional<std::string>& body, const std::optional<Error>& error,
+                        const std::vector<EventData>& events) {
+  if (!body) {
+    Logger::log("----- sync error -----");
+    logMissingAnswer(error);
+    return;
+  }
+  Result<ResultData> answer = ResultData::decode(*body);
+  if (!answer) {
+    Logger::log("----- sync error -----");
+    Logger::log(answer.error());
+    return;
+  }
+  if (answer.value().responseCode == 200) {
+    Logger::log("----- sync successful -----");
+    DatabaseHelper::shared().removeEvents(events);
+    return;
+  }
+  Logger::log("----- sync error -----");
+  Logger::log(answer.value().responseText);
+}
+
+void handleHeartBeatAnswer(const std::optional<std::string>& body,
+                           const std::optional<Error>& error) {
+  if (!body) {
+    logMissingAnswer(error);
+    return;
+  }
+  Result<HeartBeatResultData> answer = HeartBeatResultData::decode(*body);
+  if (!answer) {
+    Logger::log(answer.error());
+    return;
+  }
+  if (answer.value().responseCode != 200) {
+    Logger::log(answer.value().responseText);
+    return;
+  }
+  Logger::log("Corvane ping.......");
+  const std::optional<HeartBeatData>& beat = answer.value().data;
+  std::lock_guard lock(state().mutex);
+  state().beatInterval =
+      beat ? static_cast<double>(beat->second) : TrackingEvent::kFirstBeatInterval;
+}
+
+}  // namespace
+
+void TrackingEvent::trackEvent(std::string_view name, const std::optional<Dictionary>& data) {
+  Logger::log("tracking event: " + std::string(name));
+
+  StorageHelper& storage = StorageHelper::shared();
+  std::optional<AuthData> authData = storage.getAuthData();
+  if (!authData) SessionManager::retry();
+
+  bool realtime = isRealtime(data);
+  Dictionary eventData = data.value_or(Dictionary{});
+  std::optional<std::string> userId = storage.getValue(kUserIdKey);
+  if (userId && !userId->empty()) eventData.set(kUserIdDataKey, *userId);
+  std::string sessionId = authData && authData->data ? authData->data->sessionId : std::string();
+
+  EventData event = EventData::makeEvent(std::string(name), sessionId, realtime, &eventData);
+  DatabaseHelper::shared().addEvent(event);
+  if (realtime) syncRealtime(event);
+
+  bool reachedThreshold;
+  {
+    std::lock_guard lock(state().mutex);
+    reachedThreshold = ++state().eventTotalCounter >= kSyncEventCount;
+  }
+  startSyncTimer();
+  if (reachedThreshold) {
+    Logger::log("eventTotalCounter >= syncEventCount");
+    sync();
+  }
+}
+
+void TrackingEvent::stopSyncTimer() {
+  std::shared_ptr<platform::dispatch::Timer> timer;
+  {
+    std::lock_guard lock(state().mutex);
+    timer = std::exchange(state().syncTimer, nullptr);
+    state().timerRequested = false;
+    ++state().timerGeneration;
+  }
+  if (timer) timer->invalidate();
+}
+
+void TrackingEvent::syncRealtime(const EventData& event) {
+  std::vector<EventData> events{event};
+  Dictionary body = eventsBody(events);
+  HttpClient::shared().post(
+      kEventLogPath, std::move(body),
+      [events = std::move(events)](std::optional<std::string> answer, std::optional<Error> error) {
+        handleUploadAnswer(answer, error, events);
+      });
+}
+
+void TrackingEvent::sync() {
+  {
+    std::lock_guard lock(state().mutex);
+    if (state().isSyncing) return;
+    state().isSyncing = true;
+  }
+  std::vector<EventData> events =
+      DatabaseHelper::shared().getEvents(kBatchSize).value_or(std::vector<EventData>{});
+  {
+    std::lock_guard lock(state().mutex);
+    state().lastSyncTime = uptime();
+  }
+  Logger::log("----- syncing: " + std::to_string(events.size()) + " events -----");
+  {
+    std::lock_guard lock(state().mutex);
+    state().eventTotalCounter = 0;
+    if (events.empty()) {
+      state().isSyncing = false;
+      return;
+    }
+  }
+  Dictionary body = eventsBody(events);
+  HttpClient::shared().post(
+      kEventLogPath, std::move(body),
+      [events = std::move(events)](std::optional<std::string> answer, std::optional<Error> error) {
+        // The accepted events leave the store before the batch stops being
+        // in flight: a batch beginning in between would send them again.
+        handleUploadAnswer(answer, error, events);
+        {
+          std::lock_guard lock(state().mutex);
+          state().isSyncing = false;
+        }
+        startSyncTimer();
+      });
+}
+
+void TrackingEvent::startSyncTimer() {
+  uint64_t generation;
+  {
+    std::lock_guard lock(state().mutex);
+    if (state().timerRequested) return;
+    state().timerRequested = true;
+    generation = ++state().timerGeneration;
+    state().lastSyncTime = uptime();
+    state().lastCheckHeartBeatTime = state().lastSyncTime;
+  }
+  Logger::log("startSyncTimer");
+  platform::dispatch::mainQueue().async([generation] {
+    auto timer = platform::dispatch::Timer::scheduledRepeating(kTickInterval, &TrackingEvent::tick);
+    std::lock_guard lock(state().mutex);
+    if (generation == state().timerGeneration) {
+      state().syncTimer = std::move(timer);
+    } else {
+      timer->invalidate();  // stopped before the main queue got to create it
+    }
+  });
+}
+
+void TrackingEvent::tick() {
+  std::optional<double> lastSyncTime;
+  {
+    std::lock_guard lock(state().mutex);
+    lastSyncTime = state().lastSyncTime;
+  }
+  if (lastSyncTime && uptime() - *lastSyncTime >= kTickInterval) {
+    Logger::log("time to sync");
+    sync();
+  }
+  heartBeat();
+}
+
+void TrackingEvent::heartBeat() {
+  {
+    std::lock_guard lock(state().mutex);
+    std::optional<double>& last = state().lastCheckHeartBeatTime;
+    if (!last) return;
+    double now = uptime();
+    if (now - *last < state().beatInterval) return;
+    last = now;
+  }
+  HttpClient::shared().post(kHeartBeatPath, Dictionary{}, &handleHeartBeatAnswer);
+}
+
+}  // namespace corvane::core

@@ -1,0 +1,348 @@
+#include "core/events/tracking_event.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/json.h"
+#include "core/events/database_helper.h"
+#include "core/session/session_manager.h"
+#include "core/storage/storage_helper.h"
+#include "support/app_secret.h"
+#include "support/dev_mode.h"
+#include "support/fake_back_end.h"
+#include "support/fake_platform.h"
+#include "support/options_scope.h"
+#include "support/output_lines.h"
+
+namespace corvane::core {
+namespace {
+
+using test::RecordedRequest;
+using test::ScriptedAnswer;
+
+constexpr const char* kEventLog = "/partner/event/log";
+constexpr const char* kHeartBeat = "/partner/online-user/log";
+constexpr const char* kAuth = "/public/partner/auth";
+constexpr const char* kPartnerCode = "PARTNER-1";
+constexpr const char* kAccepted = R"({"responseCode":200,"responseText":"OK"})";
+
+// One event as an upload carried it.
+struct Uploaded {
+  std::string id;
+  std::string key;
+  bool realtime = false;
+  Dictionary data;  // the key-value list folded back into a dictionary
+};
+
+std::vector<Uploaded> eventsIn(const RecordedRequest& request) {
+  std::vector<Uploaded> events;
+  Result<Value> body = json::read(request.body);
+  if (!body || !body.value().dictionary()) return events;
+  const Value* list = body.value().dictionary()->find("events");
+  if (list == nullptr || list->list() == nullptr) return events;
+  for (const Value& form : *list->list()) {
+    const Dictionary& fields = *form.dictionary();
+    Uploaded event{*fields.find("id")->text(),
+                   *fields.find("key")->text(),
+                   *fields.find("realtime")->boolean(),
+                   {}};
+    for (const Value& pair : *fields.find("data")->list()) {
+      event.data.set(*pair.dictionary()->find("key")->text(), *pair.dictionary()->find("value"));
+    }
+    events.push_back(std::move(event));
+  }
+  return events;
+}
+
+std::vector<std::string> keysIn(const RecordedRequest& request) {
+  std::vector<std::string> keys;
+  for (const Uploaded& event : eventsIn(request)) keys.push_back(event.key);
+  return keys;
+}
+
+bool accepted(const RecordedRequest& request) {
+  if (!request.answered || request.answer.dropConnection || request.answer.body.empty()) {
+    return false;
+  }
+  Result<Value> body = json::read(request.answer.body);
+  const Value* code =
+      body && body.value().dictionary() ? body.value().dictionary()->find("responseCode") : nullptr;
+  return code != nullptr && code->int64() == 200 &&
+         body.value().dictionary()->find("responseText") != nullptr;
+}
+
+class TrackingEventTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    backEnd.answer(kAuth, 200,
+                   R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"s-1",)"
+                   R"("token":"tok-0123456789","sessionExpireTimeInSeconds":3600}})");
+    backEnd.answer(kEventLog, 200, kAccepted);
+    backEnd.answer(kHeartBeat, 200, R"({"responseCode":200,"responseText":"OK"})");
+    SessionManager::authWithBaseUrl(kPartnerCode, "", backEnd.baseUrl());
+    idle();
+  }
+
+  void idle() { ASSERT_TRUE(platform.time.runUntilIdle()); }
+
+  // Moves the clock in whole ticks, letting every answer arrive after each.
+  void advanceTicks(int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      platform.time.advanceBy(TrackingEvent::kTickInterval);
+      idle();
+    }
+  }
+
+  std::vector<RecordedRequest> uploads() {
+    idle();
+    return backEnd.requestsTo(kEventLog);
+  }
+
+  size_t stored() {
+    return DatabaseHelper::shared().getEvents(100'000).value_or(std::vector<EventData>{}).size();
+  }
+
+  void track(std::string_view name, std::optional<Dictionary> data = std::nullopt) {
+    TrackingEvent::trackEvent(name, data);
+  }
+
+  test::OptionsScope options;
+  test::FakePlatform platform;
+  test::FakeBackEnd backEnd;
+};
+
+TEST_F(TrackingEventTest, TheFirstEventStartsTheTimerAndTheFirstTickUploadsIt) {
+  test::DevModeScope devMode(true);
+  testing::internal::CaptureStdout();
+  track("a", Dictionary{{"n", 1}});
+  idle();
+  std::vector<std::string> lines = test::outputLines(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(lines.front(), "MMP: tracking event: a");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: startSyncTimer"), 1);
+  EXPECT_TRUE(uploads().empty());
+  EXPECT_EQ(stored(), 1u);
+
+  platform.time.advanceBy(4.9);
+  EXPECT_TRUE(uploads().empty());
+  platform.time.advanceBy(0.1);
+  std::vector<RecordedRequest> sent = uploads();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(keysIn(sent[0]), std::vector<std::string>{"a"});
+  EXPECT_EQ(sent[0].header("Authorization"), "tok-0123456789");
+  EXPECT_EQ(stored(), 0u);
+}
+
+TEST_F(TrackingEventTest, TheTenthEventSinceTheLastBatchStartsOneAtOnce) {
+  for (int i = 1; i <= 9; ++i) track("e" + std::to_string(i));
+  EXPECT_TRUE(uploads().empty());
+  track("e10");
+  std::vector<RecordedRequest> sent = uploads();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(keysIn(sent[0]).size(), 10u);
+  EXPECT_EQ(stored(), 0u);
+
+  for (int i = 11; i <= 19; ++i) track("e" + std::to_string(i));
+  EXPECT_EQ(uploads().size(), 1u) << "the counter started again from the batch";
+}
+
+TEST_F(TrackingEventTest, OnlyAnAcceptedBatchLeavesTheStoreAndOnlyWithTheEventsItCarried) {
+  track("kept");
+  idle();
+  const std::vector<ScriptedAnswer> refused = {
+      {500, R"({"responseCode":500,"responseText":"server error"})"},
+      {200, R"({"responseCode":500,"responseText":"refused"})"},
+      {200, ""},
+      {200, R"({"responseCode":200})"},
+      {200, "not json"},
+      {200, "", std::chrono::milliseconds(0), true},
+  };
+  for (const ScriptedAnswer& answer : refused) {
+    SCOPED_TRACE(answer.body);
+    size_t before = uploads().size();
+    backEnd.script(kEventLog, {answer});
+    advanceTicks(1);
+    EXPECT_EQ(uploads().size(), before + 1);
+    EXPECT_EQ(stored(), 1u);
+  }
+
+  backEnd.answer(kEventLog, 200, kAccepted);
+  backEnd.hold(kEventLog);
+  platform.time.advanceBy(TrackingEvent::kTickInterval);  // the batch leaves with "kept"
+  ASSERT_TRUE(backEnd.waitForRequests(kEventLog, refused.size() + 1));
+  track("tracked while the batch is in flight");
+  backEnd.release(kEventLog);
+  idle();
+  std::optional<std::vector<EventData>> left = DatabaseHelper::shared().getEvents(10);
+  ASSERT_TRUE(left.has_value());
+  ASSERT_EQ(left->size(), 1u);
+  EXPECT_EQ(left->front().key(), "tracked while the batch is in flight");
+}
+
+TEST_F(TrackingEventTest, RealtimeEventsArePostedAloneAtOnce) {
+  const std::vector<std::pair<Value, bool>> markers = {
+      {true, true},   {"TRUE", true},   {"True", true}, {"yes", false},
+      {false, false}, {" true", false}, {1, false},
+  };
+  std::set<std::string> expected;
+  for (size_t i = 0; i < markers.size(); ++i) {
+    std::string name = "event" + std::to_string(i);
+    track(name, Dictionary{{"cvRealtime", markers[i].first}});
+    if (markers[i].second) expected.insert(name);
+  }
+  std::set<std::string> posted;
+  for (const RecordedRequest& request : uploads()) {
+    std::vector<Uploaded> events = eventsIn(request);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].realtime);
+    EXPECT_TRUE(events[0].data.contains("cvRealtime")) << "the marker travels with the data";
+    posted.insert(events[0].key);
+  }
+  EXPECT_EQ(posted, expected);
+  EXPECT_EQ(stored(), markers.size() - expected.size()) << "accepted realtime events leave";
+}
+
+TEST_F(TrackingEventTest, TheStoredUserIdOverridesTheCallersOne) {
+  StorageHelper::shared().save("u-42", "Vemora_MMP_UserID");
+  track("a", Dictionary{{"qvt_mmp_user_id", "caller"}, {"cvRealtime", true}});
+  StorageHelper::shared().save("", "Vemora_MMP_UserID");
+  track("b", Dictionary{{"cvRealtime", true}});
+
+  std::map<std::string, Dictionary> data;
+  for (const RecordedRequest& request : uploads()) {
+    for (Uploaded& event : eventsIn(request)) data[event.key] = event.data;
+  }
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(*data["a"].find("qvt_mmp_user_id"), Value("u-42"));
+  EXPECT_FALSE(data["b"].contains("qvt_mmp_user_id"));
+}
+
+TEST_F(TrackingEventTest, TheHeartBeatFollowsTheIntervalTheBackEndSets) {
+  backEnd.script(kHeartBeat,
+                 {{200, R"({"responseCode":200,"responseText":"","data":{"second":60}})"},
+                  {200, R"({"responseCode":200,"responseText":"","data":null})"},
+                  {200, R"({"responseCode":200,"responseText":"","data":{}})"},
+                  {500, R"({"responseCode":500,"responseText":"busy"})"}});
+  track("a");
+  idle();
+  std::vector<int> beats;  // seconds after the first event at which a heartbeat went out
+  for (int tick = 1; tick <= 36; ++tick) {
+    size_t before = backEnd.requestsTo(kHeartBeat).size();
+    advanceTicks(1);
+    if (backEnd.requestsTo(kHeartBeat).size() > before) beats.push_back(tick * 5);
+  }
+  // 30 s at first; 60 s after an answer with "second" 60; 30 s after one without data; an
+  // answer that does not decode, or another code, leaves the interval as it was.
+  EXPECT_EQ(beats, (std::vector<int>{30, 90, 120, 150, 180}));
+  EXPECT_EQ(backEnd.requestsTo(kHeartBeat)[0].body, "{}");
+}
+
+TEST_F(TrackingEventTest, WhileABatchIsInFlightNoOtherBegins) {
+  test::DevModeScope devMode(true);
+  backEnd.hold(kEventLog);
+  for (int i = 0; i < 10; ++i) track("first" + std::to_string(i));
+  ASSERT_TRUE(backEnd.waitForRequests(kEventLog, 1));
+
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 12; ++i) track("second" + std::to_string(i));
+  platform.time.advanceBy(TrackingEvent::kTickInterval);
+  std::vector<std::string> lines = test::outputLines(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: eventTotalCounter >= syncEventCount"), 3);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: time to sync"), 1);
+  EXPECT_EQ(backEnd.requestsTo(kEventLog).size(), 1u);
+
+  backEnd.release(kEventLog);
+  idle();
+  EXPECT_EQ(stored(), 12u);
+  advanceTicks(1);
+  EXPECT_EQ(stored(), 0u);
+}
+
+TEST_F(TrackingEventTest, ClearStopsTheTimerAndTheNextEventStartsAnotherAndAuthenticatesAgain) {
+  track("a");
+  advanceTicks(1);
+  SessionManager::clear();
+  size_t uploadsBefore = uploads().size();
+  advanceTicks(12);
+  EXPECT_EQ(uploads().size(), uploadsBefore);
+  EXPECT_TRUE(backEnd.requestsTo(kHeartBeat).empty());
+
+  StorageHelper::shared().savePartnerCode(kPartnerCode);
+  StorageHelper::shared().saveAppSecret(test::makeAppSecret(backEnd.baseUrl(), kPartnerCode));
+  test::DevModeScope devMode(true);
+  testing::internal::CaptureStdout();
+  track("b");  // finds no stored answer: authenticates again, and starts a new timer
+  idle();
+  std::vector<std::string> lines = test::outputLines(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: startSyncTimer"), 1);
+  EXPECT_EQ(backEnd.requestsTo(kAuth).size(), 2u);
+  advanceTicks(5);
+  EXPECT_TRUE(backEnd.requestsTo(kHeartBeat).empty()) << "the heartbeat waits 30 s from the start";
+  advanceTicks(1);
+  EXPECT_EQ(backEnd.requestsTo(kHeartBeat).size(), 1u);
+}
+
+TEST_F(TrackingEventTest, ManyThreadsTrackingLoseNoEventAndNeverOverlapBatches) {
+  std::vector<ScriptedAnswer> answers;
+  for (int i = 0; i < 120; ++i) {
+    if (i % 4 == 1) {
+      answers.push_back({500, R"({"responseCode":500,"responseText":"busy"})"});
+    } else if (i % 4 == 2) {
+      answers.push_back({200, kAccepted, std::chrono::milliseconds(15)});
+    } else {
+      answers.push_back({200, kAccepted});
+    }
+  }
+  answers.push_back({200, kAccepted});
+  backEnd.script(kEventLog, answers);
+
+  constexpr int kThreads = 8;
+  constexpr int kEventsPerThread = 1000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEventsPerThread; ++i) {
+        Dictionary data{{"thread", t}, {"index", i}};
+        if (i % 100 == 0) data.set("cvRealtime", true);
+        TrackingEvent::trackEvent("load", data);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int tick = 0; tick < 400 && stored() > 0; ++tick) advanceTicks(1);
+  ASSERT_EQ(stored(), 0u);
+
+  std::map<std::string, int> acceptedTimes;
+  std::set<std::string> realtimeIds;
+  std::vector<const RecordedRequest*> batches;
+  std::vector<RecordedRequest> requests = backEnd.requestsTo(kEventLog);
+  for (const RecordedRequest& request : requests) {
+    std::vector<Uploaded> events = eventsIn(request);
+    bool realtimePost = events.size() == 1 && events[0].realtime;
+    if (!realtimePost) batches.push_back(&request);
+    for (const Uploaded& event : events) {
+      if (event.realtime) realtimeIds.insert(event.id);
+      if (accepted(request)) ++acceptedTimes[event.id];
+    }
+  }
+  EXPECT_EQ(acceptedTimes.size(), size_t{kThreads * kEventsPerThread});
+  for (const auto& [id, times] : acceptedTimes) {
+    if (realtimeIds.count(id) == 0) {
+      EXPECT_EQ(times, 1) << id;
+    }
+  }
+  std::sort(batches.begin(), batches.end(),
+            [](auto* a, auto* b) { return a->received < b->received; });
+  for (size_t i = 1; i < batches.size(); ++i) {
+    ASSERT_TRUE(batches[i - 1]->answered.has_value());
+    EXPECT_GE(batches[i]->received, *batches[i - 1]->answered) << "batch " << i;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::core
