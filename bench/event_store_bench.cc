@@ -16,7 +16,9 @@
 #include "comparison.h"
 #include "core/events/database_helper.h"
 #include "core/events/event_data.h"
+#include "core/events/tracking_event.h"
 #include "core/identity/device_info.h"
+#include "core/storage/storage_helper.h"
 #include "platform/files/app_directories.h"
 #include "platform/platform.h"
 
@@ -81,6 +83,18 @@ void BM_AddEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_AddEvent)->Unit(benchmark::kMicrosecond);
 [[maybe_unused]] const bool kAddEventComparison = compare("BM_AddEvent", "BM_BareInsert");
+
+// The whole of tracking on the host's thread, signed in (so no handshake is started) and with no
+// back end to reach: every tenth event also begins a batch, whose post then fails fast, so the
+// events stay stored and later batches read them again.
+void BM_TrackEvent(benchmark::State& state) {
+  core::StorageHelper::shared().saveAuthData(
+      R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"session-1",)"
+      R"("token":"token-1","sessionExpireTimeInSeconds":3600}})");
+  for (auto _ : state) core::TrackingEvent::trackEvent("purchase", hostEventData());
+}
+BENCHMARK(BM_TrackEvent)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const bool kTrackEventComparison = compare("BM_TrackEvent", "BM_BareInsert");
 
 // A store of exactly one batch of events, made once and only read afterwards.
 const std::filesystem::path& batchFile() {

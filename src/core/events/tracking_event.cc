@@ -61,7 +61,9 @@ bool isRealtime(const std::optional<Dictionary>& data) {
 }
 
 Dictionary eventsBody(const std::vector<EventData>& events) {
-  return Dictionary{{"events", EventData::convertToArray(events)}};
+  Dictionary body;
+  body.set("events", EventData::convertToArray(events));  // moved in: the forms are not copied
+  return body;
 }
 
 void logMissingAnswer(const std::optional<Error>& error) {
@@ -120,7 +122,7 @@ void handleHeartBeatAnswer(const std::optional<std::string>& body,
 
 }  // namespace
 
-void TrackingEvent::trackEvent(std::string_view name, const std::optional<Dictionary>& data) {
+void TrackingEvent::trackEvent(std::string_view name, std::optional<Dictionary> data) {
   Logger::log("tracking event: " + std::string(name));
 
   StorageHelper& storage = StorageHelper::shared();
@@ -128,7 +130,7 @@ void TrackingEvent::trackEvent(std::string_view name, const std::optional<Dictio
   if (!authData) SessionManager::retry();
 
   bool realtime = isRealtime(data);
-  Dictionary eventData = data.value_or(Dictionary{});
+  Dictionary eventData = data ? std::move(*data) : Dictionary{};
   std::optional<std::string> userId = storage.getValue(kUserIdKey);
   if (userId && !userId->empty()) eventData.set(kUserIdDataKey, *userId);
   std::string sessionId = authData && authData->data ? authData->data->sessionId : std::string();

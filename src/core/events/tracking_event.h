@@ -29,7 +29,7 @@ class TrackingEvent {
   static constexpr double kFirstBeatInterval = 30.0;
 
   // Tracks one event on the caller's thread; the store insert is synchronous.
-  static void trackEvent(std::string_view name, const std::optional<Dictionary>& data);
+  static void trackEvent(std::string_view name, std::optional<Dictionary> data);
 
   // Stops the upload timer; the next tracked event, or the answer of a batch in flight, starts a
   // new one.
