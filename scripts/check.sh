@@ -13,9 +13,9 @@ jobs="$(nproc)"
 case "$config" in
   default) cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan) cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
-                    -DCORVANE_SANITIZE=address) ;;
+                    -DCORVANE_SANITIZE=address -DCORVANE_BUILD_BENCHMARKS=OFF) ;;
   tsan) cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
-                    -DCORVANE_SANITIZE=thread) ;;
+                    -DCORVANE_SANITIZE=thread -DCORVANE_BUILD_BENCHMARKS=OFF) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
 
