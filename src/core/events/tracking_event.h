@@ -38,6 +38,7 @@ class TrackingEvent {
  private:
   static void syncRealtime(const EventData& event);
   static void sync();
+  // Starts the upload timer unless one exists: one whose start is under way counts as existing.
   static void startSyncTimer();
   static void tick();
   static void heartBeat();
