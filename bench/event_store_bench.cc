@@ -1,16 +1,18 @@
 // What tracking an event costs the host's thread, and what a batch upload costs before it is sent,
 // each against the bare SQLite work underneath: the same table in the same documents directory,
-// with SQLite's default settings. The tracker's own case belongs beside these, compared with the
-// same bare insert. Disk waits vary with the machine's other work: compare medians of interleaved
-// repetitions, e.g. --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// with SQLite's default settings. Disk waits vary with the machine's other work: compare medians of
+// interleaved repetitions, e.g. --benchmark_repetitions=10
+// --benchmark_enable_random_interleaving=true
 // --benchmark_report_aggregates_only=true.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "base/json.h"
 #include "comparison.h"
@@ -18,9 +20,11 @@
 #include "core/events/event_data.h"
 #include "core/events/tracking_event.h"
 #include "core/identity/device_info.h"
+#include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
 #include "platform/files/app_directories.h"
 #include "platform/platform.h"
+#include "support/fake_back_end.h"
 
 namespace corvane::bench {
 namespace {
@@ -76,7 +80,7 @@ void BM_BareInsert(benchmark::State& state) {
 BENCHMARK(BM_BareInsert)->Unit(benchmark::kMicrosecond);
 
 void BM_AddEvent(benchmark::State& state) {
-  core::DatabaseHelper& store = core::DatabaseHelper::shared();
+  core::DatabaseHelper store(documents() / "add.sqlite3");
   for (auto _ : state) {
     store.addEvent(core::EventData::makeEvent("purchase", "session-1", false, &hostEventData()));
   }
@@ -84,13 +88,22 @@ void BM_AddEvent(benchmark::State& state) {
 BENCHMARK(BM_AddEvent)->Unit(benchmark::kMicrosecond);
 [[maybe_unused]] const bool kAddEventComparison = compare("BM_AddEvent", "BM_BareInsert");
 
-// The whole of tracking on the host's thread, signed in (so no handshake is started) and with no
-// back end to reach: every tenth event also begins a batch, whose post then fails fast, so the
-// events stay stored and later batches read them again.
+// The whole of tracking on the host's thread, signed in to a local back end that accepts every
+// upload: every tenth event also begins a batch, which the back end accepts and the store then
+// deletes, so the store stays as small as in use. The SDK's own store is this benchmark's alone.
 void BM_TrackEvent(benchmark::State& state) {
-  core::StorageHelper::shared().saveAuthData(
-      R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"session-1",)"
-      R"("token":"token-1","sessionExpireTimeInSeconds":3600}})");
+  test::FakeBackEnd backEnd;
+  const std::string accepted = R"({"responseCode":200,"responseText":"OK"})";
+  backEnd.answer("/partner/event/log", 200, accepted);
+  backEnd.answer("/partner/online-user/log", 200, accepted);
+  backEnd.answer("/public/partner/auth", 200,
+                 R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"session-1",)"
+                 R"("token":"token-1","sessionExpireTimeInSeconds":3600}})");
+  core::SessionManager::authWithBaseUrl("bench", "", backEnd.baseUrl());
+  for (int i = 0; i < 5000 && !core::StorageHelper::shared().getAuthData(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!core::StorageHelper::shared().getAuthData()) state.SkipWithError("no session");
   for (auto _ : state) core::TrackingEvent::trackEvent("purchase", hostEventData());
 }
 BENCHMARK(BM_TrackEvent)->Unit(benchmark::kMicrosecond);
