@@ -6,10 +6,12 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "base/text.h"
 #include "core/crypto/hex_data.h"
 #include "core/logging/logger.h"
+#include "fingerprint/hashing/hex_str.h"
 
 namespace corvane::core {
 namespace {
@@ -20,14 +22,7 @@ std::string digestText(std::string_view text, const EVP_MD* digest) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> bytes{};
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), bytes.data(), &length, digest, nullptr);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex.push_back(kDigits[bytes[i] >> 4]);
-    hex.push_back(kDigits[bytes[i] & 0x0F]);
-  }
-  return hex;
+  return fingerprint::hexStr(std::span<const std::uint8_t>(bytes.data(), length));
 }
 
 // AES-256-ECB over whole blocks, no padding checked or removed; absent when the cipher fails.
