@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 config="${1:-default}"
 "scripts/install-deps.sh"
 
-jobs="$(nproc)"
+# CORVANE_JOBS caps the build and test parallelism (default: every core).
+jobs="${CORVANE_JOBS:-$(nproc)}"
 case "$config" in
   default) cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan) cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
