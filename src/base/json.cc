@@ -126,4 +126,13 @@ Result<Value> read(std::string_view text) {
   }
 }
 
+Result<Value> readObjectOrList(std::string_view text) {
+  Result<Value> document = read(text);
+  if (!document) return document;
+  Value::Kind kind = document.value().kind();
+  if (kind == Value::Kind::kDictionary || kind == Value::Kind::kList) return document;
+  return invalid(
+      "JSON text did not start with array or object and option to allow fragments not set.");
+}
+
 }  // namespace corvane::json
