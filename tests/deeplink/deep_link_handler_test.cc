@@ -189,8 +189,8 @@ TEST_F(DeepLinkHandlerTest, SaveDeeplinkSetsAWindowOnceForALink) {
 
 TEST_F(DeepLinkHandlerTest, VerificationRequestCarriesTheLowerCasedDeviceValues) {
   platform.deviceFake.modelName = "iPhone";
-  platform.deviceFake.osName = "iOS";
-  platform.deviceFake.osVersion = "17.2 Beta";
+  platform.deviceFake.systemNameText = "iOS";
+  platform.deviceFake.systemVersionText = "17.2 Beta";
   struct Case {
     const char* name;
     std::optional<std::vector<platform::InterfaceAddress>> entries;

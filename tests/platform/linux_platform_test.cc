@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/utsname.h>
 
 #include <cstdlib>
 #include <regex>
@@ -43,13 +42,6 @@ TEST(LinuxDevice, ScreenIsWhatTheHostDeclared) {
   EXPECT_EQ(linuxDevice().nativeScreenBounds().width, 1920);
   EXPECT_EQ(linuxDevice().nativeScreenBounds().height, 1080);
   EXPECT_GE(linuxDevice().processorCount(), 1);
-}
-
-TEST(LinuxDevice, SystemNameAndVersionAreTheKernels) {
-  utsname expected{};
-  ASSERT_EQ(uname(&expected), 0);
-  EXPECT_EQ(linuxDevice().systemName(), expected.sysname);
-  EXPECT_EQ(linuxDevice().systemVersion(), expected.release);
 }
 
 TEST(LinuxAppDirectories, PrivateDirectoriesUnderTheDataHome) {

@@ -22,18 +22,18 @@ namespace corvane::test {
 class FakeDevice : public platform::Device {
  public:
   std::string model() override { return modelName; }
-  std::string systemName() override { return osName; }
-  std::string systemVersion() override { return osVersion; }
+  std::string systemName() override { return systemNameText; }
+  std::string systemVersion() override { return systemVersionText; }
   std::optional<std::string> identifierForVendor() override { return vendorIdentifier; }
   platform::Rect nativeScreenBounds() override { return screen; }
   int processorCount() override { return processors; }
 
   std::string modelName = "iPhone";
-  std::string osName = "iOS";
-  std::string osVersion = "17.2";
   std::optional<std::string> vendorIdentifier = "6F9619FF-8B86-4D01-B42D-00C04FC964FF";
   platform::Rect screen{0, 0, 390, 844};
   int processors = 6;
+  std::string systemNameText = "iOS";
+  std::string systemVersionText = "17.2";
 };
 
 class FakeBundle : public platform::Bundle {
