@@ -13,6 +13,7 @@
 #include "core/crypto/common.h"
 #include "core/storage/storage_helper.h"
 #include "corvane_signing_salt.h"
+#include "deeplink/deep_link_state.h"
 #include "platform/defaults/user_defaults.h"
 #include "support/app_secret.h"
 #include "support/dev_mode.h"
@@ -47,7 +48,15 @@ bool eventually(const std::function<bool()>& condition) {
 
 class SessionManagerTest : public testing::Test {
  protected:
-  void SetUp() override { SessionManager::clear(); }
+  void SetUp() override {
+    SessionManager::clear();
+    deeplink::resetHandlerState();
+    markOpenedBefore();
+  }
+  void TearDown() override { deeplink::resetHandlerState(); }
+
+  // Not a first open: an accepted answer's session start then posts nothing of its own.
+  void markOpenedBefore() { StorageHelper::shared().save("1", "___first_open"); }
 
   std::string at(const std::string& path) const { return backEnd.baseUrl() + path; }
   std::string secretFor(const std::string& baseUrl) const {
@@ -55,6 +64,14 @@ class SessionManagerTest : public testing::Test {
   }
   std::optional<std::string> storedAnswer() { return platform.userDefaults().data("MMP_AuthData"); }
   void idle() { ASSERT_TRUE(platform.time.runUntilIdle()); }
+  // The auth requests among everything posted (an accepted answer's session start posts too).
+  std::vector<test::RecordedRequest> handshakes() {
+    std::vector<test::RecordedRequest> found;
+    for (test::RecordedRequest& request : backEnd.requests()) {
+      if (request.path.ends_with(kAuthPath)) found.push_back(std::move(request));
+    }
+    return found;
+  }
 
   // A completed handshake: the token is held and the answer stored.
   void signIn(const std::string& base) {
@@ -197,6 +214,7 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
     SCOPED_TRACE(c.name);
     SessionManager::clear();
     options.useExtraCode(c.extraCode);
+    markOpenedBefore();
     std::string first = "/" + std::to_string(++round) + "a";
     std::string second = "/" + std::to_string(round) + "b";
     backEnd.answer(first + kAuthPath, 200, acceptedAnswer(kToken));
@@ -213,9 +231,14 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
     ASSERT_TRUE(backEnd.waitForRequests(first + kAuthPath, 1));
     SessionManager::auth(kPartnerCode, secretFor(at(second)));
     ASSERT_TRUE(backEnd.waitForRequests(second + kAuthPath, 1));
+    StorageHelper::shared().saveDeeplinkExpireTime(0);
     backEnd.release(first + kAuthPath);
-    // The second request is still held, so the scheduler is not idle: wait for the answer.
-    ASSERT_TRUE(eventually([&] { return storedAnswer() == acceptedAnswer(kToken); }));
+    // The second request is still held, so the scheduler is not idle: wait for the answer and for
+    // the session start it runs, whose last step saves the answer's deep-link window.
+    ASSERT_TRUE(eventually([&] {
+      return storedAnswer() == acceptedAnswer(kToken) &&
+             StorageHelper::shared().getDeeplinkExpireTime() != 0;
+    }));
     ASSERT_EQ(SessionManager::currentToken(), kToken);
 
     testing::internal::CaptureStdout();
@@ -225,8 +248,14 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
 
     EXPECT_EQ(storedAnswer(), c.stored);
     EXPECT_EQ(SessionManager::currentToken(), c.token);
-    ASSERT_EQ(written.size(), c.log.size());
-    for (size_t i = 0; i < written.size(); ++i) {
+    // An accepted answer goes on to the session start, whose own lines follow the handler's.
+    bool accepted = c.stored && *c.stored != acceptedAnswer(kToken);
+    if (accepted) {
+      ASSERT_GE(written.size(), c.log.size());
+    } else {
+      ASSERT_EQ(written.size(), c.log.size());
+    }
+    for (size_t i = 0; i < c.log.size(); ++i) {
       if (c.log[i].empty()) {
         EXPECT_TRUE(written[i].starts_with("MMP: Error Domain=")) << written[i];
       } else {
@@ -256,7 +285,7 @@ TEST_F(SessionManagerTest, AHeldTokenOnlyLetsTheBaseUrlChangeAndTheDeviceIdBeCre
 
   EXPECT_EQ(SessionManager::baseUrl(), at("/elsewhere"));
   EXPECT_EQ(platform.userDefaults().string("MMP_DeviceId"), platform.deviceFake.vendorIdentifier);
-  EXPECT_EQ(backEnd.requests().size(), 1u) << "only the first handshake";
+  EXPECT_EQ(handshakes().size(), 1u) << "only the first handshake";
 }
 
 TEST_F(SessionManagerTest, RetryForgetsTheTokenAndAuthenticatesFromTheStoredCredentials) {
@@ -310,13 +339,13 @@ TEST_F(SessionManagerTest, RetryForgetsTheTokenAndAuthenticatesFromTheStoredCred
       storage.deleteValue(key);
     }
     c.arrange();
-    size_t before = backEnd.requests().size();
+    size_t before = handshakes().size();
 
     SessionManager::retry();
     EXPECT_EQ(SessionManager::currentToken(), "");
     idle();
 
-    std::vector<test::RecordedRequest> all = backEnd.requests();
+    std::vector<test::RecordedRequest> all = handshakes();
     if (c.handshakePath) {
       ASSERT_EQ(all.size(), before + 1);
       EXPECT_EQ(all.back().path, *c.handshakePath + kAuthPath);

@@ -12,6 +12,7 @@
 #include "core/logging/redaction.h"
 #include "core/records/response_records.h"
 #include "core/session/debouncer.h"
+#include "core/session/session_start.h"
 #include "core/storage/storage_helper.h"
 #include "corvane/deep_link_handler.h"
 
@@ -112,8 +113,7 @@ void SessionManager::handleAuthAnswer(const std::optional<std::string>& body) {
   Logger::log(redactedToken(token));
   setCurrentToken(std::move(token));
   StorageHelper::shared().saveAuthData(*body);
-  // The accepted answer opens the session: the session start runs here, with `answer`, once the
-  // event pipeline it drives is in place.
+  startSession(answer);
 }
 
 void SessionManager::retry() {

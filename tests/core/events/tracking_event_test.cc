@@ -80,13 +80,18 @@ bool accepted(const RecordedRequest& request) {
 class TrackingEventTest : public testing::Test {
  protected:
   void SetUp() override {
-    backEnd.answer(kAuth, 200,
-                   R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"s-1",)"
-                   R"("token":"tok-0123456789","sessionExpireTimeInSeconds":3600}})");
-    backEnd.answer(kEventLog, 200, kAccepted);
-    backEnd.answer(kHeartBeat, 200, R"({"responseCode":200,"responseText":"OK"})");
+    // Signed in as an accepted answer leaves the SDK, but without the session start that such an
+    // answer runs, whose own events would mix with the ones under test: the handshake that sets
+    // the base URL is refused, and the answer is stored as the handshake would store it.
     SessionManager::authWithBaseUrl(kPartnerCode, "", backEnd.baseUrl());
     idle();
+    const std::string accepted =
+        R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"s-1",)"
+        R"("token":"tok-0123456789","sessionExpireTimeInSeconds":3600}})";
+    StorageHelper::shared().saveAuthData(accepted);
+    backEnd.answer(kAuth, 200, accepted);
+    backEnd.answer(kEventLog, 200, kAccepted);
+    backEnd.answer(kHeartBeat, 200, R"({"responseCode":200,"responseText":"OK"})");
   }
 
   void idle() { ASSERT_TRUE(platform.time.runUntilIdle()); }
