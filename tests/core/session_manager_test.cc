@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -248,20 +249,23 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
 
     EXPECT_EQ(storedAnswer(), c.stored);
     EXPECT_EQ(SessionManager::currentToken(), c.token);
-    // An accepted answer goes on to the session start, whose own lines follow the handler's.
+    // The handler's lines come in one run; the session start of an accepted answer, and uploads
+    // of the events earlier session starts tracked, write lines of their own around them.
+    auto matches = [](const std::string& line, const std::string& expected) {
+      return expected.empty() ? line.starts_with("MMP: Error Domain=") : line == expected;
+    };
+    bool found = c.log.empty();
+    for (size_t at = 0; !found && at + c.log.size() <= written.size(); ++at) {
+      found = std::equal(c.log.begin(), c.log.end(), written.begin() + static_cast<ptrdiff_t>(at),
+                         [&](const std::string& expected, const std::string& line) {
+                           return matches(line, expected);
+                         });
+    }
+    EXPECT_TRUE(found) << testing::PrintToString(written);
     bool accepted = c.stored && *c.stored != acceptedAnswer(kToken);
-    if (accepted) {
-      ASSERT_GE(written.size(), c.log.size());
-    } else {
-      ASSERT_EQ(written.size(), c.log.size());
-    }
-    for (size_t i = 0; i < c.log.size(); ++i) {
-      if (c.log[i].empty()) {
-        EXPECT_TRUE(written[i].starts_with("MMP: Error Domain=")) << written[i];
-      } else {
-        EXPECT_EQ(written[i], c.log[i]);
-      }
-    }
+    bool sessionStarted = std::count(written.begin(), written.end(),
+                                     "MMP: tracking event: qvt_mmp_start_session") > 0;
+    EXPECT_EQ(sessionStarted, accepted);
   }
 }
 
