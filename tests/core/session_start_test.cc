@@ -29,6 +29,7 @@ using platform::AddressFamily;
 constexpr const char* kAuthPath = "/public/partner/auth";
 constexpr const char* kVerifyPath = "/partner/unified-deeplink/verify";
 constexpr const char* kReportPath = "/partner/session-deeplink";
+constexpr const char* kDeviceInfoPath = "/partner/device-info/update";
 constexpr int64_t kNow = 1'700'000'000;  // the manual clock's wall time
 
 std::string acceptedAnswer(std::optional<int64_t> deeplinkExpired) {
@@ -97,6 +98,10 @@ class SessionStartTest : public testing::Test {
 TEST_F(SessionStartTest, TheFirstAcceptedAnswerMarksTheFirstOpenAndAsksForADeferredLink) {
   platform.addresses.entries =
       std::vector<platform::InterfaceAddress>{{"en0", AddressFamily::kIPv4, "192.168.1.4"}};
+  // A crash report kept from an earlier run.
+  platform.userDefaults().setString("VemoraMMP_last_crash", "Signal 11 caught");
+  platform.userDefaults().setString("VemoraMMP_last_crash_hash",
+                                    "6512bd43d9caa6e02c990b0a82652dca");
   accept("", acceptedAnswer(std::nullopt));
 
   EXPECT_EQ(storage().getValue("___first_open"), "1");
@@ -115,6 +120,24 @@ TEST_F(SessionStartTest, TheFirstAcceptedAnswerMarksTheFirstOpenAndAsksForADefer
             "  \"version\": \"17.2\",\n  \"os\": \"ios\"\n}");
   EXPECT_TRUE(backEnd.requestsTo(kReportPath).empty());
   EXPECT_EQ(storage().getValue("MMP_Deeplink"), std::nullopt) << "no window in the answer";
+
+  std::vector<test::RecordedRequest> crashes = backEnd.requestsTo("/partner/crash/log");
+  ASSERT_EQ(crashes.size(), 1u);
+  EXPECT_NE(crashes[0].body.find("Signal 11 caught"), std::string::npos);
+
+  // The device record leaves once, a second after the session start merged into it.
+  platform.time.advanceBy(0.9);
+  idle();
+  EXPECT_TRUE(backEnd.requestsTo(kDeviceInfoPath).empty());
+  platform.time.advanceBy(0.1);
+  idle();
+  platform.time.advanceBy(3);
+  idle();
+  std::vector<test::RecordedRequest> records = backEnd.requestsTo(kDeviceInfoPath);
+  ASSERT_EQ(records.size(), 1u);
+  Result<Value> record = json::read(records[0].body);
+  ASSERT_TRUE(record.ok() && record.value().dictionary() != nullptr) << records[0].body;
+  EXPECT_EQ(record.value().dictionary()->size(), 26u) << records[0].body;
 }
 
 // Later opens: the stored attribution window decides what the session reports and carries.

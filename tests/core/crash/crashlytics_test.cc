@@ -208,9 +208,8 @@ TEST_F(CrashlyticsTest, AHandledErrorBeforeAuthenticationIsKeptAndSentAfterIt) {
   EXPECT_EQ(keptHash(), core::Common::md5("NetworkError"));
 
   SessionManager::clear();
-  startSession(true);
   backEnd.answer(kCrashPath, 200, kAccepted);
-  Crashlytics::check();
+  startSession(true);  // the accepted answer's session start sends the kept report
   std::vector<test::RecordedRequest> sent = uploads();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NE(sent[0].body.find(R"x("stackTrace": "at fetch()\nat main()")x"), std::string::npos)
