@@ -17,7 +17,8 @@ class ViewController : public Responder {
   // The controller's view, loaded (loadView(), then viewDidLoad()) on first use.
   const std::shared_ptr<View>& view();
   bool isViewLoaded() const { return view_ != nullptr; }
-  // Creates the view; the base makes a plain view with a zero frame. An override calls setView.
+  // Creates the view; the base makes a plain view over the main screen's bounds (zero on a
+  // screen the host did not declare). An override calls setView.
   virtual void loadView();
   // Runs once, right after the view is loaded.
   virtual void viewDidLoad() {}
@@ -46,6 +47,8 @@ class ViewController : public Responder {
 
  protected:
   void setView(std::shared_ptr<View> view);
+  // The main screen's bounds, where a view controller's view starts.
+  static Rect screenBounds();
 
  private:
   std::shared_ptr<View> view_;

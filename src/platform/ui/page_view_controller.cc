@@ -11,6 +11,7 @@ constexpr unsigned kFlexibleSize =
 // The pager's own view: its scroll view fills it and scrolls over one page.
 class PagerView : public View {
  public:
+  using View::View;
   void layoutSubviews() override {
     for (const std::shared_ptr<View>& subview : subviews()) {
       if (auto scroller = std::dynamic_pointer_cast<ScrollView>(subview)) {
@@ -23,9 +24,10 @@ class PagerView : public View {
 }  // namespace
 
 void PageViewController::loadView() {
-  auto view = std::make_shared<PagerView>();
+  auto view = std::make_shared<PagerView>(screenBounds());
   auto scroller = std::make_shared<ScrollView>(view->bounds());
   scroller->setAutoresizingMask(kFlexibleSize);
+  scroller->setContentSize(view->bounds().size);
   view->addSubview(scroller);
   setView(std::move(view));
 }
