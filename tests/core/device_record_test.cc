@@ -271,18 +271,19 @@ TEST(DeviceNames, EveryIdentifierOnceWithItsName) {
                                                   {"Watch", 44}}));
 }
 
-constexpr const char* kAuthPath = "/public/partner/auth";
 constexpr const char* kUpdatePath = "/partner/device-info/update";
 
 class FingerprintKeysTest : public DeviceRecordTest {
  protected:
+  // Signed in without the session start an accepted handshake runs (it takes the fingerprint
+  // itself): the handshake that sets the base URL is refused and the answer stored directly.
   void SetUp() override {
     SessionManager::clear();
-    backEnd.answer(kAuthPath, 200,
-                   R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"s","token":)"
-                   R"("tok-0123456789","sessionExpireTimeInSeconds":60}})");
     SessionManager::authWithBaseUrl("PARTNER", "unused", backEnd.baseUrl());
     ASSERT_TRUE(platform.time.runUntilIdle());
+    StorageHelper::shared().saveAuthData(
+        R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"s","token":)"
+        R"("tok-0123456789","sessionExpireTimeInSeconds":60}})");
   }
   void TearDown() override { SessionManager::clear(); }
 
