@@ -144,6 +144,13 @@ void SessionManager::clear() {
   TrackingEvent::stopSyncTimer();
 }
 
+void SessionManager::resetForTesting() {
+  std::lock_guard lock(state().mutex);
+  state().baseUrl.clear();
+  state().currentToken.clear();
+  state().currentInfo = Dictionary{};
+}
+
 void SessionManager::removeUserToken() {
   HttpClient::shared().post("/partner/device-info/remove-firebase-token", Dictionary{},
                             logBodyOr("Loi"));

@@ -31,6 +31,12 @@ std::optional<Rect> screen() {
   return declarations().screen;
 }
 
+void resetForTesting() {
+  std::lock_guard lock(declarations().mutex);
+  declarations().bundle.reset();
+  declarations().screen.reset();
+}
+
 }  // namespace corvane::platform::host_declarations
 
 namespace corvane {

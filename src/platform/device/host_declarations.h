@@ -16,4 +16,7 @@ struct DeclaredBundle {
 std::optional<DeclaredBundle> bundle();
 std::optional<Rect> screen();
 
+// For test fixtures: nothing declared, as in a fresh process.
+void resetForTesting();
+
 }  // namespace corvane::platform::host_declarations
