@@ -4,6 +4,7 @@
 #include "core/events/event_data.h"
 #include "core/events/tracking_event.h"
 #include "core/session/session_manager.h"
+#include "deeplink/deep_link_state.h"
 
 namespace corvane::test {
 
@@ -25,6 +26,8 @@ class SdkStateScope {
     core::SessionManager::resetForTesting();
     core::EventData::resetChainForTesting();
     core::DatabaseHelper::resetSharedForTesting();
+    deeplink::resetHandlerState();
+    deeplink::resetSharedDelegate();
   }
 };
 

@@ -13,6 +13,7 @@
 #include "core/records/response_records.h"
 #include "core/session/debouncer.h"
 #include "core/storage/storage_helper.h"
+#include "corvane/deep_link_handler.h"
 
 namespace corvane::core {
 namespace {
@@ -149,6 +150,14 @@ void SessionManager::resetForTesting() {
   state().baseUrl.clear();
   state().currentToken.clear();
   state().currentInfo = Dictionary{};
+}
+
+void SessionManager::sendSessionDeeplink() {
+  DeepLinkHandler::initDeeplink();
+  std::string deeplink = DeepLinkHandler::getLastDeepLink();
+  if (deeplink.empty()) return;
+  HttpClient::shared().post("/partner/session-deeplink", Dictionary{{"deeplink", deeplink}},
+                            logBodyOr("No data"));
 }
 
 void SessionManager::removeUserToken() {
