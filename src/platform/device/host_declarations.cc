@@ -12,6 +12,7 @@ struct Declarations {
   std::mutex mutex;
   std::optional<DeclaredBundle> bundle;
   std::optional<Rect> screen;
+  bool batteryMonitoring = false;
 };
 
 Declarations& declarations() {
@@ -31,10 +32,16 @@ std::optional<Rect> screen() {
   return declarations().screen;
 }
 
+<<<<<<< HEAD
 void resetForTesting() {
   std::lock_guard lock(declarations().mutex);
   declarations().bundle.reset();
   declarations().screen.reset();
+=======
+bool batteryMonitoringEnabled() {
+  std::lock_guard lock(declarations().mutex);
+  return declarations().batteryMonitoring;
+>>>>>>> main
 }
 
 }  // namespace corvane::platform::host_declarations
@@ -52,6 +59,12 @@ void HostApp::declareScreen(double widthPixels, double heightPixels) {
   auto& state = platform::host_declarations::declarations();
   std::lock_guard lock(state.mutex);
   state.screen = platform::Rect{0, 0, widthPixels, heightPixels};
+}
+
+void HostApp::setBatteryMonitoringEnabled(bool enabled) {
+  auto& state = platform::host_declarations::declarations();
+  std::lock_guard lock(state.mutex);
+  state.batteryMonitoring = enabled;
 }
 
 }  // namespace corvane

@@ -15,6 +15,7 @@ struct DeclaredBundle {
 
 std::optional<DeclaredBundle> bundle();
 std::optional<Rect> screen();
+bool batteryMonitoringEnabled();
 
 // For test fixtures: nothing declared, as in a fresh process.
 void resetForTesting();
