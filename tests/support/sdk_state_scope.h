@@ -3,6 +3,7 @@
 #include "core/events/database_helper.h"
 #include "core/events/event_data.h"
 #include "core/events/tracking_event.h"
+#include "core/identity/machine_identifier.h"
 #include "core/session/session_manager.h"
 #include "deeplink/deep_link_state.h"
 
@@ -26,6 +27,7 @@ class SdkStateScope {
     core::SessionManager::resetForTesting();
     core::EventData::resetChainForTesting();
     core::DatabaseHelper::resetSharedForTesting();
+    core::forgetSharedMachineIdentifier();
     deeplink::resetHandlerState();
     deeplink::resetSharedDelegate();
   }

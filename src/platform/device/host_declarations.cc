@@ -32,16 +32,16 @@ std::optional<Rect> screen() {
   return declarations().screen;
 }
 
-<<<<<<< HEAD
+bool batteryMonitoringEnabled() {
+  std::lock_guard lock(declarations().mutex);
+  return declarations().batteryMonitoring;
+}
+
 void resetForTesting() {
   std::lock_guard lock(declarations().mutex);
   declarations().bundle.reset();
   declarations().screen.reset();
-=======
-bool batteryMonitoringEnabled() {
-  std::lock_guard lock(declarations().mutex);
-  return declarations().batteryMonitoring;
->>>>>>> main
+  declarations().batteryMonitoring = false;
 }
 
 }  // namespace corvane::platform::host_declarations
