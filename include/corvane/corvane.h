@@ -1,0 +1,71 @@
+#pragma once
+
+// The SDK's one header for a host: the facade and every public class.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "corvane/corvane_options.h"
+#include "corvane/error.h"
+#include "corvane/export.h"
+#include "corvane/fingerprinter.h"
+#include "corvane/host_app.h"
+#include "corvane/network.h"
+#include "corvane/size.h"
+#include "corvane/value.h"
+
+namespace corvane {
+
+namespace core {
+class FacadeState;
+}
+
+// The facade through which a host drives the SDK; every entry point is a class method that runs
+// on the caller's thread and returns without waiting for the back end. None reports a failure:
+// completions are the only results.
+class CORVANE_EXPORT Corvane {
+ public:
+  Corvane() = delete;
+
+  // Starts the SDK: keeps the options, sets the debug log from showLog, attaches automatic screen
+  // tracking when asked and the app has a key window, stores the credentials under the options'
+  // extraCode and authenticates without waiting. An empty partner code skips all that. Either way
+  // the crash handlers are installed (again).
+  static void initSDK(std::string_view partnerCode, std::string_view appSecret,
+                      std::shared_ptr<CorvaneOptions> options);
+  // The same with new options: showLog as the current debug-log switch, extraCode empty (or
+  // `extra`), automatic screen tracking on.
+  static void initSDK(std::string_view partnerCode, std::string_view appSecret);
+  static void initSDK(std::string_view partnerCode, std::string_view appSecret,
+                      std::string_view extra);
+
+  // Turns the debug log ("MMP: " lines on standard output) on or off, at any time.
+  static void setDevMode(bool on);
+
+  // Tracks an event; data holding "cvRealtime" sends it at once instead of in the next batch.
+  static void logEvent(std::string_view name, std::optional<Dictionary> data = std::nullopt);
+  // Tracks the screen view "qvt_mmp_screen_view" with {"screen_name": screenName}.
+  static void setCurrentScreen(std::string_view screenName);
+  // Tracks "qvt_mmp_revenue": the data with "orderId", "amount" (a number) and "currency" put over
+  // it.
+  static void setRevenue(std::string_view orderId, double amount, std::string_view currency,
+                         std::optional<Dictionary> data = std::nullopt);
+
+  // Asks the back end to drop the user's push token.
+  static void removeUserToken();
+  // Forgets the session (base URL, token, stored auth answer) and stops the upload timer; the
+  // options, the stored credentials and the recorded events stay.
+  static void clear();
+
+  // The options of the last start-up with a partner code: the very object it was given (or made).
+  // Null before any.
+  static std::shared_ptr<CorvaneOptions> globalOptions();
+
+ private:
+  friend class core::FacadeState;
+  CORVANE_INTERNAL static void setGlobalOptions(std::shared_ptr<CorvaneOptions> options);
+};
+
+}  // namespace corvane
