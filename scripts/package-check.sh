@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the SDK as a shared library, installs it into a temporary prefix and takes it up from
-# there as a host would: an outside CMake project through find_package(Corvane). Fails when the
-# library exports anything but the public API or lacks its versioned SONAME.
+# there as a host would: the example hosts, built as a project of their own, the C++ host through
+# find_package(Corvane) and the C host through pkg-config. The C host then runs against the local
+# partner back end, which must receive what it sent. Fails when the library exports anything but
+# the public API or lacks its versioned SONAME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 "scripts/install-deps.sh"
@@ -13,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=ON \
-  -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
+  -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF -DCORVANE_BUILD_EXAMPLES=OFF
 cmake --build "$build" --parallel "$jobs"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -41,7 +43,27 @@ if [ -n "$internal" ]; then
   exit 1
 fi
 
-cmake -S tests/package -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$work/consumer" >/dev/null
-LD_LIBRARY_PATH="$prefix/lib" "$work/consumer/corvane_consumer"
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+export LD_LIBRARY_PATH="$prefix/lib"
+cmake -S examples -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/examples" --parallel "$jobs" >/dev/null
+
+log="$work/back-end.log"
+"$work/examples/tools/corvane-back-end" >"$log" &
+back_end=$!
+trap 'kill "$back_end" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do grep -q '^back end: app secret' "$log" && break; sleep 0.1; done
+partner_code="$(sed -n 's/^back end: partner code //p' "$log")"
+app_secret="$(sed -n 's/^back end: app secret //p' "$log")"
+"$work/examples/corvane-c-example" "$partner_code" "$app_secret"
+sleep 1
+for expected in 'POST /public/partner/auth' 'c_host_started {"language":"C"}' \
+  'c_host_realtime (realtime)' 'qvt_mmp_screen_view {"screen_name":"C Home"}' \
+  'qvt_mmp_revenue {"orderId":"c-order-7","amount":12.5,"currency":"USD"}'; do
+  if ! grep -qF "$expected" "$log"; then
+    echo "package check: the back end did not receive: $expected" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+done
 echo "package check: passed ($soname, $(nm -D --defined-only "$library" | wc -l) exported symbols)"

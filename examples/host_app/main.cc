@@ -1,0 +1,105 @@
+// An example host app: drives the SDK's facade through a short session against a partner back
+// end and shows what the back end received. Without --back-end it starts the local partner back
+// end in its own process.
+//
+//   corvane-example [LINK] [--back-end URL --partner-code CODE --app-secret SECRET]
+//
+// LINK is a deep link the app is "opened" with, handed to the host's deep-link callback.
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "corvane/corvane.h"
+#include "partner_back_end/app_secret.h"
+#include "partner_back_end/partner_back_end.h"
+
+namespace {
+
+struct Arguments {
+  std::string link = "https://demo.corvane.example/open/welcome?campaign=readme";
+  std::string backEnd;
+  std::string partnerCode = "DEMO-PARTNER";
+  std::string appSecret;
+};
+
+std::optional<Arguments> parse(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (argument == "--back-end" && hasValue) {
+      arguments.backEnd = argv[++i];
+    } else if (argument == "--partner-code" && hasValue) {
+      arguments.partnerCode = argv[++i];
+    } else if (argument == "--app-secret" && hasValue) {
+      arguments.appSecret = argv[++i];
+    } else if (argument.rfind("--", 0) == 0) {
+      return std::nullopt;
+    } else {
+      arguments.link = argument;
+    }
+  }
+  if (!arguments.backEnd.empty() && arguments.appSecret.empty()) {
+    arguments.appSecret = corvane::tools::makeAppSecret(arguments.backEnd, arguments.partnerCode);
+  }
+  return arguments;
+}
+
+void say(const std::string& line) { std::cout << "host:     " << line << std::endl; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using corvane::Corvane;
+  using corvane::Dictionary;
+
+  std::optional<Arguments> arguments = parse(argc, argv);
+  if (!arguments) {
+    std::cerr << "usage: " << argv[0]
+              << " [LINK] [--back-end URL --partner-code CODE [--app-secret SECRET]]\n";
+    return 2;
+  }
+
+  // The local back end, unless the host was given another one.
+  std::unique_ptr<corvane::tools::PartnerBackEnd> local;
+  if (arguments->backEnd.empty()) {
+    local = std::make_unique<corvane::tools::PartnerBackEnd>(std::cout);
+    if (!local->running()) {
+      std::cerr << "the local back end could not start\n";
+      return 1;
+    }
+    arguments->backEnd = local->baseUrl();
+    arguments->appSecret =
+        corvane::tools::makeAppSecret(arguments->backEnd, arguments->partnerCode);
+    say("started the local partner back end at " + arguments->backEnd);
+  }
+
+  corvane::HostApp::declareBundle("com.corvane.example", "1.0.0");
+  corvane::HostApp::declareScreen(1920, 1080);
+
+  say("start-up with partner code " + arguments->partnerCode);
+  Corvane::initSDK(arguments->partnerCode, arguments->appSecret);
+
+  say("events: one for the next batch, one sent at once");
+  Corvane::logEvent("app_opened", Dictionary{{"source", "example"}});
+  Corvane::logEvent("checkout_started", Dictionary{{"cart_items", 3}, {"cvRealtime", true}});
+
+  say("screen view, revenue");
+  Corvane::setCurrentScreen("Home");
+  Corvane::setRevenue("order-1001", 59.9, "EUR", Dictionary{{"coupon", "SPRING"}});
+
+  // The first batch leaves on the upload timer's first tick, five seconds after the first event.
+  if (local) {
+    say("waiting for the first batch of events");
+    local->waitForRequests("/partner/event/log", 2, 15);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the device record's upload
+  } else {
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+  }
+  say("done");
+  return 0;
+}
