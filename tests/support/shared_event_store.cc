@@ -10,7 +10,7 @@
 #include "core/events/database_helper.h"
 #include "platform/platform.h"
 #include "support/fake_platform.h"
-#include "support/temp_directory.h"
+#include "support/shared_event_store.h"
 
 namespace corvane::test {
 namespace {
@@ -21,22 +21,28 @@ class RunDirectories : public platform::Platform {
   FakeAppDirectories directories;
 };
 
+std::unique_ptr<RunDirectories>& runDirectories() {
+  static std::unique_ptr<RunDirectories> directories;
+  return directories;
+}
+
 class SharedEventStore : public testing::Environment {
  public:
   void SetUp() override {
-    directories_ = std::make_unique<RunDirectories>();
-    platform::ScopedPlatform scope(*directories_);
+    runDirectories() = std::make_unique<RunDirectories>();
+    platform::ScopedPlatform scope(*runDirectories());
     core::DatabaseHelper::shared();
   }
   // The directory goes once every test has run; the store, never closed, goes with the process.
-  void TearDown() override { directories_.reset(); }
-
- private:
-  std::unique_ptr<RunDirectories> directories_;
+  void TearDown() override { runDirectories().reset(); }
 };
 
 [[maybe_unused]] testing::Environment* const kSharedEventStore =
     testing::AddGlobalTestEnvironment(new SharedEventStore);
 
 }  // namespace
+
+std::filesystem::path sharedEventStoreDocuments() {
+  return runDirectories()->directories.documents();
+}
 }  // namespace corvane::test

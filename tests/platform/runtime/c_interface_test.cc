@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
 #include "platform/defaults/user_defaults.h"
 #include "support/dev_mode.h"
@@ -52,6 +53,7 @@ const corvane_class* lookUp(const char* name) {
 class CInterfaceTest : public testing::Test {
  protected:
   void SetUp() override { test::takeStoredEvents(); }
+  void TearDown() override { core::SessionManager::clear(); }  // stops the upload timer
 
   test::OptionsScope options;
   test::FakePlatform platform;
