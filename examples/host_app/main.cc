@@ -6,6 +6,7 @@
 //
 // LINK is a deep link the app is "opened" with, handed to the host's deep-link callback.
 #include <chrono>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -100,6 +101,21 @@ int main(int argc, char** argv) {
   } else {
     std::this_thread::sleep_for(std::chrono::seconds(7));
   }
+  say("ad fetch for the placement home-banner");
+  auto adShown = std::make_shared<std::promise<void>>();
+  std::future<void> shown = adShown->get_future();
+  corvane::CorvaneAdHelper::getAd("home-banner", "BANNER",
+                                  [adShown](std::optional<corvane::AdItem> ad) {
+                                    say(ad ? "ad of " + std::to_string(ad->adData().size()) +
+                                                 " pages, " + ad->size().description()
+                                           : std::string("no ad"));
+                                    adShown->set_value();
+                                  });
+  shown.wait_for(std::chrono::seconds(10));
+  corvane::CorvaneAdHelper::trackImpression("home-banner", "sku-42");
+  corvane::CorvaneAdHelper::trackClick("home-banner", "sku-42");
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the reports' answers
   say("done");
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "corvane/ad_item.h"
+#include "corvane/corvane_ad_helper.h"
 #include "corvane/corvane_options.h"
 #include "corvane/error.h"
 #include "corvane/export.h"
