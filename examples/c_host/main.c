@@ -34,6 +34,12 @@ static corvane_value* text(const char* utf8) {
   return corvane_value_text(utf8, &value) == CORVANE_OK ? value : NULL;
 }
 
+static void on_deep_link(void* context, const char* link) {
+  (void)context;
+  printf("c host:   deep-link callback: %s\n", link);
+  fflush(stdout);
+}
+
 static corvane_value* dictionary(const char* json) {
   corvane_value* value = NULL;
   return corvane_value_dictionary_from_json(json, &value) == CORVANE_OK ? value : NULL;
@@ -51,6 +57,8 @@ int main(int argc, char** argv) {
   }
 
   int failures = 0;
+  failures += send(facade, "handleDeeplink:", corvane_value_callback(on_deep_link, NULL, NULL),
+                   NULL, NULL, NULL) != CORVANE_OK;
   failures += send(facade, "initSDKWithPartnerCode:appSecret:", text(argv[1]), text(argv[2]),
                    NULL, NULL) != CORVANE_OK;
   failures += send(facade, "logEventWithName:data:", text("c_host_started"),
@@ -60,6 +68,21 @@ int main(int argc, char** argv) {
   failures += send(facade, "setCurrentScreen:", text("C Home"), NULL, NULL, NULL) != CORVANE_OK;
   failures += send(facade, "setRevenueWithOrderId:amount:currency:data:", text("c-order-7"),
                    corvane_value_double(12.5), text("USD"), corvane_value_null()) != CORVANE_OK;
+
+  /* The app is opened with a link: the delegate hands it to the callback set above. */
+  const corvane_class* delegate_class = NULL;
+  corvane_object* delegate = NULL;
+  if (corvane_class_lookup("CorvaneDeepLinkDelegate", &delegate_class) != CORVANE_OK ||
+      corvane_object_create(delegate_class, "init", NULL, 0, &delegate) != CORVANE_OK) {
+    ++failures;
+  } else {
+    corvane_value* open[3] = {corvane_value_null(), text("myapp://c-host/welcome"),
+                              corvane_value_null()};
+    failures += corvane_object_send(delegate, "application:openURL:options:", open, 3, NULL) !=
+                CORVANE_OK;
+    for (int i = 0; i < 3; ++i) corvane_value_release(open[i]);
+    corvane_object_release(delegate);
+  }
 
   /* A selector the runtime does not have is refused with a reason, never a crash. */
   if (send(facade, "noSuchSelector:", text("x"), NULL, NULL, NULL) !=

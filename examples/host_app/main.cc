@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
   corvane::HostApp::declareBundle("com.corvane.example", "1.0.0");
   corvane::HostApp::declareScreen(1920, 1080);
 
+  // The host's deep-link callback: every link the app is opened with (or a deferred one) lands
+  // here.
+  Corvane::handleDeeplink([](const std::string& link) { say("deep-link callback: " + link); });
+
   say("start-up with partner code " + arguments->partnerCode);
   Corvane::initSDK(arguments->partnerCode, arguments->appSecret);
 
@@ -101,6 +105,28 @@ int main(int argc, char** argv) {
   } else {
     std::this_thread::sleep_for(std::chrono::seconds(7));
   }
+  say("opened with " + arguments->link);
+  corvane::CorvaneDeepLinkDelegate::shared().application(arguments->link);
+
+  say("building a link and a short link");
+  std::promise<void> built;
+  corvane::DeepLinkBuilder builder;
+  builder.corvaneParameters = std::make_shared<corvane::DeepLinkCorvaneParameters>(
+      "spring-sale", "newsletter", std::nullopt, "email", "spring", arguments->link);
+  builder.corvaneParameters->addCustomParam("product_id", "sku-42");
+  builder.createLink([&](std::optional<corvane::DeepLinkBuilderResult> result,
+                         std::optional<corvane::DeepLinkBuilderError> error) {
+    say(result ? "built link " + result->shortLink : "no link: " + error->message);
+    builder.createShortLink(arguments->link, "welcome", "welcome-1",
+                            [&](std::optional<corvane::DeepLinkBuilderResult> shortened,
+                                std::optional<corvane::DeepLinkBuilderError> failure) {
+                              say(shortened ? "short link " + shortened->shortLink
+                                            : "no short link: " + failure->message);
+                              built.set_value();
+                            });
+  });
+  built.get_future().wait_for(std::chrono::seconds(10));
+
   say("ad fetch for the placement home-banner");
   auto adShown = std::make_shared<std::promise<void>>();
   std::future<void> shown = adShown->get_future();

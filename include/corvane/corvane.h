@@ -9,7 +9,11 @@
 
 #include "corvane/ad_item.h"
 #include "corvane/corvane_ad_helper.h"
+#include "corvane/corvane_deep_link_delegate.h"
 #include "corvane/corvane_options.h"
+#include "corvane/deep_link_builder.h"
+#include "corvane/deep_link_handler.h"
+#include "corvane/deep_link_parameters.h"
 #include "corvane/error.h"
 #include "corvane/export.h"
 #include "corvane/fingerprinter.h"
@@ -54,6 +58,10 @@ class CORVANE_EXPORT Corvane {
   // it.
   static void setRevenue(std::string_view orderId, double amount, std::string_view currency,
                          std::optional<Dictionary> data = std::nullopt);
+
+  // Stores the host's deep-link callback in the slot of DeepLinkHandler::handleDeeplink, replacing
+  // any callback stored before; an empty function empties the slot.
+  static void handleDeeplink(std::function<void(const std::string& link)> callback);
 
   // Asks the back end to drop the user's push token.
   static void removeUserToken();

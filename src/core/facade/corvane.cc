@@ -64,6 +64,10 @@ void Corvane::setRevenue(std::string_view orderId, double amount, std::string_vi
   core::TrackingEvent::trackEvent("qvt_mmp_revenue", std::move(revenue));
 }
 
+void Corvane::handleDeeplink(std::function<void(const std::string& link)> callback) {
+  DeepLinkHandler::setHandleDeeplink(std::move(callback));
+}
+
 void Corvane::removeUserToken() { core::SessionManager::removeUserToken(); }
 
 void Corvane::clear() { core::SessionManager::clear(); }

@@ -39,6 +39,9 @@ void registerFacade(platform::runtime::ClassTable& table) {
       [](std::string orderId, double amount, std::string currency, std::optional<Dictionary> data) {
         Corvane::setRevenue(orderId, amount, currency, std::move(data));
       });
+  facade.addClassMethod("handleDeeplink:", [](platform::runtime::TextCallback callback) {
+    Corvane::handleDeeplink(std::move(callback));
+  });
   facade.addClassMethod("removeUserToken", [] { Corvane::removeUserToken(); });
   facade.addClassMethod("clear", [] { Corvane::clear(); });
 }

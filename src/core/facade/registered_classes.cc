@@ -1,6 +1,7 @@
 // The classes the SDK registers with the object runtime, gathered into its shared table.
 #include "core/facade/facade_registration.h"
 #include "core/storage/storage_helper_registration.h"
+#include "deeplink/deep_link_registration.h"
 #include "platform/runtime/class_table.h"
 
 namespace corvane::platform::runtime {
@@ -8,6 +9,7 @@ namespace corvane::platform::runtime {
 void registerClasses(ClassTable& table) {
   core::registerFacade(table);
   core::registerStorageHelper(table);
+  deeplink::registerDeepLinkClasses(table);
 }
 
 }  // namespace corvane::platform::runtime

@@ -8,6 +8,7 @@
 
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
+#include "deeplink/deep_link_state.h"
 #include "platform/defaults/user_defaults.h"
 #include "support/dev_mode.h"
 #include "support/fake_platform.h"
@@ -52,8 +53,14 @@ const corvane_class* lookUp(const char* name) {
 
 class CInterfaceTest : public testing::Test {
  protected:
-  void SetUp() override { test::takeStoredEvents(); }
-  void TearDown() override { core::SessionManager::clear(); }  // stops the upload timer
+  void SetUp() override {
+    test::takeStoredEvents();
+    deeplink::resetHandlerState();
+  }
+  void TearDown() override {
+    core::SessionManager::clear();  // stops the upload timer
+    deeplink::resetHandlerState();
+  }
 
   test::OptionsScope options;
   test::FakePlatform platform;
@@ -201,6 +208,55 @@ TEST_F(CInterfaceTest, ACallbackCarriesItsContextUntilReleased) {
   corvane_value_release(callback);
   EXPECT_EQ(context.releases, 1);
   EXPECT_EQ(corvane_value_callback(nullptr, nullptr, nullptr), nullptr);
+}
+
+// The facade's "handleDeeplink:" fills the deep-link handler's slot; a link the app is opened
+// with, through the delegate's registered selector, reaches the C callback.
+TEST_F(CInterfaceTest, AnOpenedLinkReachesTheCallbackSetThroughTheFacade) {
+  struct Context {
+    std::vector<std::string> links;
+    int releases = 0;
+  } context;
+  {
+    Values callback;
+    callback.add(corvane_value_callback(
+        [](void* self, const char* link) { static_cast<Context*>(self)->links.push_back(link); },
+        &context, [](void* self) { ++static_cast<Context*>(self)->releases; }));
+    ASSERT_EQ(corvane_class_send(lookUp("Corvane"), "handleDeeplink:", callback.data(), 1, nullptr),
+              CORVANE_OK);
+  }
+  EXPECT_EQ(context.releases, 0) << "the SDK keeps the callback";
+
+  corvane_object* delegate = nullptr;
+  ASSERT_EQ(corvane_object_create(lookUp("CorvaneDeepLinkDelegate"), "init", nullptr, 0, &delegate),
+            CORVANE_OK);
+  Values open;
+  open.add(corvane_value_null());
+  open.text("myapp://product/42");
+  open.add(corvane_value_null());
+  corvane_value* accepted = nullptr;
+  ASSERT_EQ(
+      corvane_object_send(delegate, "application:openURL:options:", open.data(), 3, &accepted),
+      CORVANE_OK)
+      << corvane_last_error_message();
+  bool result = false;
+  EXPECT_EQ(corvane_value_get_boolean(accepted, &result), CORVANE_OK);
+  EXPECT_TRUE(result);
+  corvane_value_release(accepted);
+  corvane_object_release(delegate);
+  EXPECT_EQ(context.links, std::vector<std::string>{"myapp://product/42"});
+
+  corvane_value* current = nullptr;
+  ASSERT_EQ(
+      corvane_class_send(lookUp("DeepLinkHandler"), "getCurrentDeepLink", nullptr, 0, &current),
+      CORVANE_OK);
+  const char* link = nullptr;
+  EXPECT_EQ(corvane_value_get_text(current, &link), CORVANE_OK);
+  EXPECT_STREQ(link, "myapp://product/42");
+  corvane_value_release(current);
+
+  deeplink::resetHandlerState();
+  EXPECT_EQ(context.releases, 1) << "emptying the slot releases the caller's context";
 }
 
 TEST_F(CInterfaceTest, ValuesReadBackAsMade) {
