@@ -93,9 +93,12 @@ int main(int argc, char** argv) {
   Corvane::logEvent("app_opened", Dictionary{{"source", "example"}});
   Corvane::logEvent("checkout_started", Dictionary{{"cart_items", 3}, {"cvRealtime", true}});
 
-  say("screen view, revenue");
+  say("screen view, revenue, product list");
   Corvane::setCurrentScreen("Home");
   Corvane::setRevenue("order-1001", 59.9, "EUR", Dictionary{{"coupon", "SPRING"}});
+  corvane::ProductItem sneakers("sku-42", "Sneakers", "https://shop.example/sku-42.png", "59.90", 1,
+                                {corvane::ProductCategory("shoes", "Shoes")});
+  Corvane::setProductList("cart", {sneakers});
 
   // The first batch leaves on the upload timer's first tick, five seconds after the first event.
   if (local) {
@@ -126,6 +129,20 @@ int main(int argc, char** argv) {
                             });
   });
   built.get_future().wait_for(std::chrono::seconds(10));
+
+  say("flags: create one, then read it by key and list them all");
+  std::promise<void> flagsRead;
+  Corvane::setFlag("dark_mode", "on", "dark theme for the example", [&](corvane::FlagData created) {
+    say(std::string("flag created: ") + (created.success() ? "yes" : "no " + created.message()));
+    Corvane::getFlags("dark_mode", 20, 0, [&](corvane::FlagData found) {
+      say("flag search: " + found.message() + ", " + std::to_string(found.total()) + " found");
+      Corvane::getFlags(20, 0, [&](corvane::FlagData listed) {
+        say("flag list: " + listed.message() + ", " + std::to_string(listed.total()) + " in all");
+        flagsRead.set_value();
+      });
+    });
+  });
+  flagsRead.get_future().wait_for(std::chrono::seconds(10));
 
   say("ad fetch for the placement home-banner");
   auto adShown = std::make_shared<std::promise<void>>();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corvane/ad_item.h"
 #include "corvane/corvane_ad_helper.h"
@@ -17,9 +18,12 @@
 #include "corvane/error.h"
 #include "corvane/export.h"
 #include "corvane/fingerprinter.h"
+#include "corvane/flag_data.h"
 #include "corvane/host_app.h"
 #include "corvane/network.h"
+#include "corvane/product_item.h"
 #include "corvane/size.h"
+#include "corvane/user_info.h"
 #include "corvane/value.h"
 
 namespace corvane {
@@ -58,6 +62,17 @@ class CORVANE_EXPORT Corvane {
   // it.
   static void setRevenue(std::string_view orderId, double amount, std::string_view currency,
                          std::optional<Dictionary> data = std::nullopt);
+
+  // Tracks "qvt_mmp_products" with {"products": the JSON text of {"products", "p_group"}}.
+  static void setProductList(std::string_view listName, const std::vector<ProductItem>& products);
+
+  // Creates a feature flag; the back end records "ios_sdk" as the source that created it.
+  static void setFlag(std::string flagKey, std::string flagValue, std::string description,
+                      FlagCompletion completion);
+  // Reads one page of the flags the back end finds for the key, or of all flags.
+  static void getFlags(std::string flagKey, int64_t limit, int64_t offset,
+                       FlagCompletion completion);
+  static void getFlags(int64_t limit, int64_t offset, FlagCompletion completion);
 
   // Stores the host's deep-link callback in the slot of DeepLinkHandler::handleDeeplink, replacing
   // any callback stored before; an empty function empties the slot.

@@ -4,7 +4,9 @@
 
 #include "core/events/tracking_event.h"
 #include "core/facade/facade_state.h"
+#include "core/flags/flag_helper.h"
 #include "core/logging/logger.h"
+#include "core/products/product_list_event.h"
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
 
@@ -62,6 +64,26 @@ void Corvane::setRevenue(std::string_view orderId, double amount, std::string_vi
   revenue.merged(Dictionary{
       {"orderId", std::string(orderId)}, {"amount", amount}, {"currency", std::string(currency)}});
   core::TrackingEvent::trackEvent("qvt_mmp_revenue", std::move(revenue));
+}
+
+void Corvane::setProductList(std::string_view listName, const std::vector<ProductItem>& products) {
+  core::TrackingEvent::trackEvent(core::kProductListEvent,
+                                  core::productListEventData(listName, products));
+}
+
+void Corvane::setFlag(std::string flagKey, std::string flagValue, std::string description,
+                      FlagCompletion completion) {
+  core::FlagHelper::setFlag(std::move(flagKey), std::move(flagValue), std::move(description),
+                            "ios_sdk", std::move(completion));
+}
+
+void Corvane::getFlags(std::string flagKey, int64_t limit, int64_t offset,
+                       FlagCompletion completion) {
+  core::FlagHelper::getFlags(std::move(flagKey), limit, offset, std::move(completion));
+}
+
+void Corvane::getFlags(int64_t limit, int64_t offset, FlagCompletion completion) {
+  core::FlagHelper::getFlags(limit, offset, std::move(completion));
 }
 
 void Corvane::handleDeeplink(std::function<void(const std::string& link)> callback) {

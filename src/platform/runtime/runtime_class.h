@@ -196,6 +196,15 @@ class RuntimeClass {
     addInstanceFrom<T>(std::move(selector), std::function(std::move(function)));
   }
 
+  // A text property of instances holding a T: a getter and a setter selector over its accessors.
+  template <class T>
+  void addTextProperty(std::string getter, std::string setter, const std::string& (T::*get)() const,
+                       void (T::*set)(std::string)) {
+    addInstanceMethod<T>(std::move(getter), [get](T& self) { return (self.*get)(); });
+    addInstanceMethod<T>(std::move(setter),
+                         [set](T& self, std::string value) { (self.*set)(std::move(value)); });
+  }
+
   Outcome sendToClass(std::string_view selector, const std::vector<RuntimeValue>& arguments) const;
   Outcome makeInstance(std::string_view selector, const std::vector<RuntimeValue>& arguments) const;
   static Outcome sendToObject(Object& receiver, std::string_view selector,

@@ -147,6 +147,7 @@ TEST_F(CorvaneTest, EachTrackingCallStoresItsEvent) {
   Corvane::setCurrentScreen("Home");
   Corvane::setRevenue("o-1", 9.5, "EUR", Dictionary{{"amount", "ten"}, {"k", "v"}});
   Corvane::setRevenue("o-2", 0, "", std::nullopt);
+  Corvane::setProductList("cart", {ProductItem("p-1", "Shoe", "shoe.png")});
 
   using Event = std::pair<std::string, std::string>;
   EXPECT_EQ(test::takeStoredEvents(),
@@ -156,8 +157,82 @@ TEST_F(CorvaneTest, EachTrackingCallStoresItsEvent) {
                 {"qvt_mmp_screen_view", R"({"screen_name":"Home"})"},
                 {"qvt_mmp_revenue", R"({"amount":9.5,"k":"v","orderId":"o-1","currency":"EUR"})"},
                 {"qvt_mmp_revenue", R"({"orderId":"o-2","amount":0.0,"currency":""})"},
+                {"qvt_mmp_products",
+                 R"({"products":"{\"products\":[{\"p_name\":\"Shoe\",\"p_id\":\"p-1\",)"
+                 R"(\"p_img\":\"shoe.png\",\"p_price\":\"\",\"p_quantity\":1,)"
+                 R"(\"p_categories\":[]}],\"p_group\":\"cart\"}"})"},
             }));
   idle();
+}
+
+TEST_F(CorvaneTest, FlagsAreCreatedWithTheSdksSourceAndReadByKeyOrPage) {
+  core::SessionManager::authWithBaseUrl(kPartnerCode, "", backEnd.baseUrl());
+  backEnd.answer("/partner/flag-config/create-flag", 200, "{}");
+  backEnd.answer("/partner/flag-config/search-flags", 200,
+                 R"({"data":{"items":[{"flag_key":"dark","flag_value":"on"}],"totalRecords":1}})");
+  std::vector<FlagData> results;
+  Corvane::setFlag("dark", "on", "dark mode", [&](FlagData data) { results.push_back(data); });
+  idle();
+  Corvane::getFlags("dark", 20, 0, [&](FlagData data) { results.push_back(data); });
+  idle();
+  Corvane::getFlags(5, -1, [&](FlagData data) { results.push_back(data); });
+  idle();
+
+  std::vector<test::RecordedRequest> created =
+      backEnd.requestsTo("/partner/flag-config/create-flag");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_NE(created[0].body.find(R"("created_by_source": "ios_sdk")"), std::string::npos)
+      << created[0].body;
+  std::vector<test::RecordedRequest> searched =
+      backEnd.requestsTo("/partner/flag-config/search-flags");
+  ASSERT_EQ(searched.size(), 1u);
+  EXPECT_EQ(searched[0].query,
+            (test::Fields{{"flag_key", "dark"}, {"limit", "20"}, {"offset", "0"}}));
+  std::vector<test::RecordedRequest> listed = backEnd.requestsTo("/partner/flag-config/get-flags");
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].query, (test::Fields{{"limit", "5"}, {"offset", "-1"}}));
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_TRUE(results[0].success());
+  EXPECT_EQ(results[1].message(), "Success");
+}
+
+TEST_F(CorvaneTest, AUserProfileMadeThroughTheRuntimeTakesNullTextsAsEmpty) {
+  const platform::runtime::RuntimeClass* user = ClassTable::shared().find("UserInfo");
+  ASSERT_NE(user, nullptr);
+  std::vector<RuntimeValue> arguments(9, RuntimeValue::text("x"));
+  arguments[0] = RuntimeValue::text("u-1");
+  arguments[1] = RuntimeValue::null();
+  arguments[5] = RuntimeValue::int32(30);
+  platform::runtime::Outcome made = user->makeInstance(
+      "initWithUserId:name:gender:email:phone:age:country:city:deviceToken:", arguments);
+  ASSERT_TRUE(made.ok()) << made.message;
+  ASSERT_NE(made.value.object(), nullptr);
+  platform::runtime::Object& profile = **made.value.object();
+  EXPECT_TRUE(
+      platform::runtime::RuntimeClass::sendToObject(profile, "setCity:", {RuntimeValue::null()})
+          .ok());
+  platform::runtime::Outcome form =
+      platform::runtime::RuntimeClass::sendToObject(profile, "toDictionary", {});
+  ASSERT_NE(form.value.dictionary(), nullptr);
+  EXPECT_EQ(
+      Value(*form.value.dictionary()).description(),
+      R"(["userId": "u-1", "name": "", "gender": "x", "email": "x", "phone": "x", "age": 30, )"
+      R"("country": "x", "city": "", "firebaseToken": "x"])");
+
+  EXPECT_EQ(ClassTable::shared().find("ProductItem")->makeInstance("init", {}).status,
+            platform::runtime::Status::kUnknownSelector)
+      << "a product has no registered initialiser";
+  platform::runtime::Outcome category =
+      ClassTable::shared()
+          .find("ProductCategory")
+          ->makeInstance("initWithCategoryId:categoryName:",
+                         {RuntimeValue::text("c-1"), RuntimeValue::null()});
+  ASSERT_NE(category.value.object(), nullptr);
+  EXPECT_EQ(Value(*platform::runtime::RuntimeClass::sendToObject(**category.value.object(),
+                                                                 "toDictionary", {})
+                       .value.dictionary())
+                .description(),
+            R"(["c_id": "c-1", "c_name": ""])");
 }
 
 TEST_F(CorvaneTest, TheRuntimeReachesTheFacadeWithNullTextsAsEmptyTexts) {
