@@ -69,6 +69,35 @@ int main(int argc, char** argv) {
   failures += send(facade, "setRevenueWithOrderId:amount:currency:data:", text("c-order-7"),
                    corvane_value_double(12.5), text("USD"), corvane_value_null()) != CORVANE_OK;
 
+  /* A user profile made through the runtime's UserInfo class. */
+  const corvane_class* user_class = NULL;
+  corvane_object* user = NULL;
+  corvane_value* profile[9] = {text("c-user-1"), text("Grace"), text("female"),
+                               text("grace@example.com"), corvane_value_null(),
+                               corvane_value_int32(45), text("US"), text("Arlington"),
+                               corvane_value_null()};
+  if (corvane_class_lookup("UserInfo", &user_class) != CORVANE_OK ||
+      corvane_object_create(user_class,
+                            "initWithUserId:name:gender:email:phone:age:country:city:deviceToken:",
+                            profile, 9, &user) != CORVANE_OK) {
+    ++failures;
+  } else {
+    corvane_value* form = NULL;
+    char* json = NULL;
+    if (corvane_object_send(user, "toDictionary", NULL, 0, &form) == CORVANE_OK &&
+        corvane_value_get_json(form, &json) == CORVANE_OK) {
+      printf("c host:   user profile %s\n", json);
+      corvane_string_release(json);
+    } else {
+      ++failures;
+    }
+    corvane_value_release(form);
+    corvane_object_release(user);
+  }
+  for (int i = 0; i < 9; ++i) corvane_value_release(profile[i]);
+  failures += send(facade, "recordErrorWithName:stackTrace:", text("CHostError"),
+                   text("main.c:1 main"), NULL, NULL) != CORVANE_OK;
+
   /* The app is opened with a link: the delegate hands it to the callback set above. */
   const corvane_class* delegate_class = NULL;
   corvane_object* delegate = NULL;

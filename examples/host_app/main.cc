@@ -93,6 +93,12 @@ int main(int argc, char** argv) {
   Corvane::logEvent("app_opened", Dictionary{{"source", "example"}});
   Corvane::logEvent("checkout_started", Dictionary{{"cart_items", 3}, {"cvRealtime", true}});
 
+  say("user profile, handled error");
+  Corvane::setUserInfo(corvane::UserInfo::create("user-7", "Ada Lovelace", "female",
+                                                 "ada@example.com", "+44 20 7946 0000", 36, "UK",
+                                                 "London", "push-token-7"));
+  Corvane::recordError("CheckoutTimeout", "checkout.cc:42 submitOrder\nmain.cc:10 main");
+
   say("screen view, revenue, product list");
   Corvane::setCurrentScreen("Home");
   Corvane::setRevenue("order-1001", 59.9, "EUR", Dictionary{{"coupon", "SPRING"}});

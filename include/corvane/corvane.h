@@ -12,6 +12,7 @@
 #include "corvane/corvane_ad_helper.h"
 #include "corvane/corvane_deep_link_delegate.h"
 #include "corvane/corvane_options.h"
+#include "corvane/crashlytics.h"
 #include "corvane/deep_link_builder.h"
 #include "corvane/deep_link_handler.h"
 #include "corvane/deep_link_parameters.h"
@@ -62,6 +63,14 @@ class CORVANE_EXPORT Corvane {
   // it.
   static void setRevenue(std::string_view orderId, double amount, std::string_view currency,
                          std::optional<Dictionary> data = std::nullopt);
+
+  // Adds the user's profile to the device record: the device information with the profile over
+  // it, uploaded one second after the last change. A non-empty userId is also kept and from then
+  // on sent with every event.
+  static void setUserInfo(const UserInfo& userInfo);
+  // Reports a handled error: only the MD5 digest of the name is sent, with the stack trace; at
+  // once when authenticated, otherwise after the next authentication.
+  static void recordError(std::string_view name, std::string_view stackTrace);
 
   // Tracks "qvt_mmp_products" with {"products": the JSON text of {"products", "p_group"}}.
   static void setProductList(std::string_view listName, const std::vector<ProductItem>& products);

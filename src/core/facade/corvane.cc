@@ -5,6 +5,7 @@
 #include "core/events/tracking_event.h"
 #include "core/facade/facade_state.h"
 #include "core/flags/flag_helper.h"
+#include "core/identity/device_info.h"
 #include "core/logging/logger.h"
 #include "core/products/product_list_event.h"
 #include "core/session/session_manager.h"
@@ -35,6 +36,7 @@ void Corvane::initSDK(std::string_view partnerCode, std::string_view appSecret,
     core::StorageHelper::shared().saveAppSecret(appSecret);
     core::SessionManager::auth(partnerCode, appSecret);
   }
+  Crashlytics::setup();
 }
 
 void Corvane::initSDK(std::string_view partnerCode, std::string_view appSecret) {
@@ -64,6 +66,23 @@ void Corvane::setRevenue(std::string_view orderId, double amount, std::string_vi
   revenue.merged(Dictionary{
       {"orderId", std::string(orderId)}, {"amount", amount}, {"currency", std::string(currency)}});
   core::TrackingEvent::trackEvent("qvt_mmp_revenue", std::move(revenue));
+}
+
+void Corvane::setUserInfo(const UserInfo& userInfo) {
+  core::Logger::log("user info");
+  Dictionary profile = userInfo.toDictionary();
+  core::Logger::log(Value(profile));
+  Dictionary record;
+  record.merged(core::DeviceInfo::getDeviceInfo());
+  record.merged(profile);
+  if (!userInfo.userId().empty()) {
+    core::StorageHelper::shared().save(userInfo.userId(), "Vemora_MMP_UserID");
+  }
+  core::SessionManager::updateInfo(record);
+}
+
+void Corvane::recordError(std::string_view name, std::string_view stackTrace) {
+  Crashlytics::recordError(name, stackTrace);
 }
 
 void Corvane::setProductList(std::string_view listName, const std::vector<ProductItem>& products) {

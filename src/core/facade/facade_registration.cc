@@ -35,6 +35,9 @@ void registerFacade(platform::runtime::ClassTable& table) {
   facade.addClassMethod("setCurrentScreen:",
                         [](std::string screenName) { Corvane::setCurrentScreen(screenName); });
   facade.addClassMethod(
+      "recordErrorWithName:stackTrace:",
+      [](std::string name, std::string stackTrace) { Corvane::recordError(name, stackTrace); });
+  facade.addClassMethod(
       "setRevenueWithOrderId:amount:currency:data:",
       [](std::string orderId, double amount, std::string currency, std::optional<Dictionary> data) {
         Corvane::setRevenue(orderId, amount, currency, std::move(data));

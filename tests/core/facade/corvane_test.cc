@@ -1,12 +1,14 @@
 #include "corvane/corvane.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/crash/crash_handlers.h"
 #include "core/facade/facade_state.h"
 #include "core/logging/logger.h"
 #include "core/options/global_options.h"
@@ -38,6 +40,22 @@ class CorvaneTest : public testing::Test {
   void TearDown() override {
     core::SessionManager::clear();
     core::FacadeState::reset();
+    core::crash_handlers::restoreForTesting();  // every start-up installs them
+  }
+
+  // The handler in force for the signal.
+  static void (*handlerOf(int signal))(int) {
+    struct sigaction action = {};
+    sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+  }
+
+  void signIn() {
+    backEnd.answer(kAuthPath, 200,
+                   R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"s-1",)"
+                   R"("token":"tok-0123456789","sessionExpireTimeInSeconds":3600}})");
+    core::SessionManager::authWithBaseUrl(kPartnerCode, "", backEnd.baseUrl());
+    idle();
   }
 
   std::string secret() const { return test::makeAppSecret(backEnd.baseUrl(), kPartnerCode); }
@@ -52,7 +70,9 @@ class CorvaneTest : public testing::Test {
   test::FakeBackEnd backEnd;
 };
 
-TEST_F(CorvaneTest, AnEmptyPartnerCodeStartsNothing) {
+TEST_F(CorvaneTest, AnEmptyPartnerCodeStartsNothingButTheCrashHandlers) {
+  core::crash_handlers::restoreForTesting();
+  auto before = handlerOf(SIGSEGV);
   Corvane::setDevMode(true);
   Corvane::initSDK("", secret());
   Corvane::initSDK("", "anything", "abc");
@@ -67,6 +87,49 @@ TEST_F(CorvaneTest, AnEmptyPartnerCodeStartsNothing) {
   EXPECT_FALSE(stored("abcMMP_PartnerCode").has_value());
   EXPECT_TRUE(backEnd.requests().empty());
   EXPECT_EQ(core::SessionManager::baseUrl(), "");
+  EXPECT_NE(handlerOf(SIGSEGV), before) << "the crash handlers are installed all the same";
+  EXPECT_NE(handlerOf(SIGABRT), SIG_DFL);
+}
+
+TEST_F(CorvaneTest, AUserProfileGoesIntoTheDeviceRecordAndANonEmptyUserIdIsKept) {
+  signIn();
+  Corvane::setUserInfo(UserInfo::create("", "Ada", "f", "ada@example.com", "", 36, "UK", "", ""));
+  EXPECT_FALSE(stored("Vemora_MMP_UserID").has_value()) << "an empty user id is not saved";
+  Dictionary record = core::SessionManager::currentInfo();
+  ASSERT_NE(record.find("name"), nullptr);
+  EXPECT_EQ(*record.find("name")->text(), "Ada");
+  EXPECT_EQ(record.find("age")->int32(), 36);
+  EXPECT_NE(record.find("userId"), nullptr);
+  EXPECT_GE(record.size(), 9u + 10u) << "the device record comes with the profile";
+  platform.time.advanceBy(1.0);
+  idle();
+  ASSERT_EQ(backEnd.requestsTo("/partner/device-info/update").size(), 1u)
+      << "uploaded one second after the change";
+  EXPECT_NE(backEnd.requestsTo("/partner/device-info/update")[0].body.find("\"Ada\""),
+            std::string::npos);
+
+  Corvane::setUserInfo(UserInfo::create("u-7", "Ada", "", "", "", 0, "", "", ""));
+  EXPECT_EQ(stored("Vemora_MMP_UserID"), "u-7");
+  EXPECT_EQ(*core::SessionManager::currentInfo().find("userId")->text(), "u-7")
+      << "the profile's values win over the device record's";
+  platform.time.advanceBy(1.0);
+  idle();
+}
+
+TEST_F(CorvaneTest, AHandledErrorWaitsForAuthenticationThenGoesAtOnce) {
+  backEnd.answer("/partner/crash/log", 200, R"({"responseCode":200,"responseText":"OK"})");
+  Corvane::recordError("PaymentFailed", "frame 1\nframe 2");
+  idle();
+  EXPECT_TRUE(backEnd.requestsTo("/partner/crash/log").empty());
+  EXPECT_NE(platform.userDefaults().string("VemoraMMP_last_crash").value_or(""), "")
+      << "kept for after the next authentication";
+
+  signIn();
+  Corvane::recordError("PaymentFailed", "frame 1\nframe 2");
+  idle();
+  std::vector<test::RecordedRequest> sent = backEnd.requestsTo("/partner/crash/log");
+  ASSERT_GE(sent.size(), 1u);
+  EXPECT_EQ(sent.back().body.find("PaymentFailed"), std::string::npos) << "only the name's digest";
 }
 
 TEST_F(CorvaneTest, TheShortFormsCarryTheLogSwitchOverAndTheFullFormSetsIt) {
