@@ -18,7 +18,7 @@ if(BUILD_SHARED_LIBS)
   set(CORVANE_PC_LIBS_PRIVATE "")
 else()
   set(CORVANE_STATIC_DEPENDENCIES ON)
-  set(CORVANE_PC_REQUIRES_PRIVATE "sqlite3 libcurl libcrypto libutf8proc")
+  set(CORVANE_PC_REQUIRES_PRIVATE "sqlite3 libcurl libcrypto libutf8proc libxml-2.0")
   set(CORVANE_PC_LIBS_PRIVATE "-lSQLiteCpp -lstdc++ -lm -ldl")
 endif()
 configure_package_config_file(cmake/CorvaneConfig.cmake.in
