@@ -11,7 +11,6 @@
 #include "support/dev_mode.h"
 #include "support/fake_platform.h"
 #include "support/options_scope.h"
-#include "support/shared_event_store.h"
 
 namespace corvane::core {
 namespace {
@@ -211,7 +210,7 @@ TEST_F(DatabaseHelperTest, SharedStoreLivesInTheDocumentsDirectory) {
   DatabaseHelper& shared = DatabaseHelper::shared();
   EXPECT_EQ(&shared, &DatabaseHelper::shared());
   EXPECT_TRUE(shared.isOpen());
-  EXPECT_TRUE(std::filesystem::exists(test::sharedEventStoreDocuments() / "vemora_mmp_2.sqlite3"));
+  EXPECT_TRUE(std::filesystem::exists(platform.directories.documents() / "vemora_mmp_2.sqlite3"));
 }
 
 }  // namespace
