@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/export.h"
 #include "corvane/value.h"
 
 namespace corvane {
@@ -14,10 +15,10 @@ namespace corvane {
 // text the SDK carries without reading, and the ad's nominal size. Ads are built by the SDK's ad
 // fetch (CorvaneAdHelper::getAd); a host reads one through description(), toJsonObject() and
 // toJsonString().
-class AdItem {
+class CORVANE_EXPORT AdItem {
  public:
   // The ad's nominal size; the ad view uses only the ratio of width to height.
-  class AdSize {
+  class CORVANE_EXPORT AdSize {
    public:
     AdSize(int64_t width, int64_t height) : width_(width), height_(height) {}
 

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "corvane/ad_item.h"
+#include "corvane/export.h"
 
 namespace corvane {
 
 // Fetches retail-media ads and reports what the user saw and tapped. Every operation returns at
 // once; nothing is retried and nothing is thrown.
-class CorvaneAdHelper {
+class CORVANE_EXPORT CorvaneAdHelper {
  public:
   CorvaneAdHelper() = delete;
 

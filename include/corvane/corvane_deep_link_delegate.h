@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "corvane/export.h"
 #include "corvane/value.h"
 
 namespace corvane {
@@ -18,7 +19,7 @@ void resetSharedDelegate();
 // hands over, short web links being resolved into their full link by the back end. Each instance
 // remembers the link it accepted last; a newly accepted link becomes the deep-link handler's last
 // and current link and goes to the host's deep-link callback. Safe to use from any thread.
-class CorvaneDeepLinkDelegate {
+class CORVANE_EXPORT CorvaneDeepLinkDelegate {
  public:
   // Receives, in order: the redirect URL of a resolved short link, or the incoming link; the full
   // link of a resolved short link, or the incoming link; nothing, always.

@@ -3,11 +3,13 @@
 #include <mutex>
 #include <string>
 
+#include "corvane/export.h"
+
 namespace corvane {
 
 // Start-up options. The SDK keeps the very object the host passes to start-up, so a change the
 // host makes later is seen from then on; the accessors are safe to call from any thread.
-class CorvaneOptions {
+class CORVANE_EXPORT CorvaneOptions {
  public:
   CorvaneOptions() = default;
   virtual ~CorvaneOptions() = default;

@@ -2,12 +2,14 @@
 
 #include <string_view>
 
+#include "corvane/export.h"
+
 namespace corvane {
 
 // The SDK's own crash and error reporting. It keeps one report at a time in the app's user
 // defaults (every new report replaces the kept one) and posts it to the partner back end, which
 // alone receives it; a report leaves the store only once the back end has accepted it.
-class Crashlytics {
+class CORVANE_EXPORT Crashlytics {
  public:
   Crashlytics() = delete;
 

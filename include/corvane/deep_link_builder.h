@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "corvane/deep_link_parameters.h"
+#include "corvane/export.h"
 #include "corvane/value.h"
 
 namespace corvane {
 
 // A link the back end built.
-class DeepLinkBuilderResult {
+class CORVANE_EXPORT DeepLinkBuilderResult {
  public:
   std::string shortLink;
   std::string longLink;
@@ -26,7 +27,7 @@ class DeepLinkBuilderResult {
 
 // Why no link was built: code "0" when the request or its answer was unusable, otherwise the
 // answer's own response code in decimal, with its text as the message.
-class DeepLinkBuilderError {
+class CORVANE_EXPORT DeepLinkBuilderError {
  public:
   DeepLinkBuilderError(std::string code, std::string message)
       : code(std::move(code)), message(std::move(message)) {}
@@ -40,7 +41,7 @@ class DeepLinkBuilderError {
 // completion runs once, with exactly one of a result and an error, on the thread where the
 // answer arrives (the transport's delegate queue, or the HTTP client's queue for a request that
 // could not be sent, such as one whose body has no JSON form).
-class DeepLinkBuilder {
+class CORVANE_EXPORT DeepLinkBuilder {
  public:
   using Completion = std::function<void(std::optional<DeepLinkBuilderResult> result,
                                         std::optional<DeepLinkBuilderError> error)>;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "corvane/export.h"
+
 namespace corvane {
 
 // The process-wide deep-link state: the link attributed to sessions (the last deep link), the link
@@ -15,7 +17,7 @@ namespace corvane {
 //
 // Every member is static and safe to call from any thread; the host's callback is never called
 // while the state is locked, so it may call back into this class.
-class DeepLinkHandler {
+class CORVANE_EXPORT DeepLinkHandler {
  public:
   // The host's callback: it receives the link.
   using Callback = std::function<void(const std::string& link)>;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "corvane/export.h"
 #include "corvane/value.h"
 
 namespace corvane {
@@ -12,7 +13,7 @@ namespace corvane {
 // an absent field is left out, an empty one is sent as it is.
 
 // The campaign fields of a link, and custom parameters beneath them.
-class DeepLinkCorvaneParameters {
+class CORVANE_EXPORT DeepLinkCorvaneParameters {
  public:
   DeepLinkCorvaneParameters(std::string name, std::optional<std::string> source,
                             std::optional<std::string> code, std::optional<std::string> medium,
@@ -43,7 +44,7 @@ class DeepLinkCorvaneParameters {
 };
 
 // The iOS target of a link.
-class DeepLinkIOSParameters {
+class CORVANE_EXPORT DeepLinkIOSParameters {
  public:
   DeepLinkIOSParameters(std::optional<std::string> bundleID, std::optional<std::string> appStoreID);
 
@@ -58,7 +59,7 @@ class DeepLinkIOSParameters {
 };
 
 // The Android target of a link.
-class DeepLinkAndroidParameters {
+class CORVANE_EXPORT DeepLinkAndroidParameters {
  public:
   explicit DeepLinkAndroidParameters(std::optional<std::string> packageName);
 

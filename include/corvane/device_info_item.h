@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "corvane/export.h"
+
 namespace corvane {
 
 // The value of a device-information item: a leaf's text (info), or nothing for the root and the
@@ -28,7 +30,7 @@ class DeviceInfoValueType {
 
 // One node of the device-information tree. A children list that is present (even empty) makes the
 // node's fingerprint come from its children; a node without one is hashed from its own value.
-struct DeviceInfoItem {
+struct CORVANE_EXPORT DeviceInfoItem {
   std::string label;
   DeviceInfoValueType value = DeviceInfoValueType::category();
   std::optional<std::vector<DeviceInfoItem>> children;

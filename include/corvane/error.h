@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "corvane/export.h"
+
 namespace corvane {
 
 // A failure as the platform reports it: a domain naming the subsystem that failed, a code within
 // that domain and a human-readable description.
-class Error {
+class CORVANE_EXPORT Error {
  public:
   Error(std::string domain, int64_t code, std::string localizedDescription);
 

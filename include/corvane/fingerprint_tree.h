@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corvane/device_info_item.h"
+#include "corvane/export.h"
 
 namespace corvane {
 
@@ -15,7 +16,7 @@ class FingerprintTreeCalculator;
 
 // The device-information tree with a fingerprint on every node. A leaf's fingerprint comes from
 // its value alone, an inner node's from its children's fingerprints in order; labels never count.
-class FingerprintTree {
+class CORVANE_EXPORT FingerprintTree {
  public:
   // The node as built, its own children list included.
   const DeviceInfoItem& info() const { return info_; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corvane/configuration_hvx.h"
+#include "corvane/export.h"
 #include "corvane/fingerprint_tree.h"
 
 namespace corvane {
@@ -26,7 +27,7 @@ class IdentifierHarvesting;
 // The completion forms call the completion exactly once, on the calling thread, before they
 // return. The forms without a completion do the same work on the platform's shared concurrent
 // executor and deliver its result through the future.
-class Fingerprinter {
+class CORVANE_EXPORT Fingerprinter {
  public:
   // Builds on the given collaborators; the SDK's own default ones come with
   // FingerprinterFactory::getInstance.
@@ -68,7 +69,7 @@ concept FingerprinterInstanceProviding = requires(const ConfigurationHVX& config
 };
 
 // Makes a new fingerprinter on every call; there is no shared one.
-class FingerprinterFactory {
+class CORVANE_EXPORT FingerprinterFactory {
  public:
   static Fingerprinter getInstance(const ConfigurationHVX& configuration);
 };

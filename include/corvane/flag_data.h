@@ -7,13 +7,14 @@
 #include <string_view>
 #include <utility>
 
+#include "corvane/export.h"
 #include "corvane/value.h"
 
 namespace corvane {
 
 // The outcome of one feature-flag request, handed to the caller's completion. The SDK builds
 // these; a host receives them and keeps them as long as it likes.
-class FlagData {
+class CORVANE_EXPORT FlagData {
  public:
   FlagData() = default;
   FlagData(bool success, std::string message, int64_t total, Dictionary data)

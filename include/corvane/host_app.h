@@ -4,11 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "corvane/export.h"
+
 namespace corvane {
 
 // What a Linux process cannot find out about the app it is: a phone app has a bundle and a
 // screen, a Linux process has neither. The host declares them before starting the SDK.
-class HostApp {
+class CORVANE_EXPORT HostApp {
  public:
   // The app's identifier (like "com.example.app") and its short version ("1.4.2"). Undeclared, the
   // identifier is the executable's file name and there is no version.

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "corvane/export.h"
+
 namespace corvane {
 
 // The device interfaces whose address can be read.
@@ -12,9 +14,9 @@ enum class Network {
 };
 
 // The interface name the case stands for.
-std::string_view rawValue(Network network);
+CORVANE_EXPORT std::string_view rawValue(Network network);
 
 // The case whose raw value is exactly the text (letter case counts); absent for any other text.
-std::optional<Network> networkFromRawValue(std::string_view rawValue);
+CORVANE_EXPORT std::optional<Network> networkFromRawValue(std::string_view rawValue);
 
 }  // namespace corvane

@@ -6,13 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/export.h"
 #include "corvane/value.h"
 
 namespace corvane {
 
 // A category a product belongs to. Categories and products are plain values: the host builds and
 // owns them, and the SDK copies what it needs during the call that receives them.
-class ProductCategory {
+class CORVANE_EXPORT ProductCategory {
  public:
   ProductCategory(std::string categoryId, std::string categoryName)
       : categoryId_(std::move(categoryId)), categoryName_(std::move(categoryName)) {}
@@ -40,7 +41,7 @@ class ProductCategory {
 
 // One product of a list the host reports (a cart, a viewed list, an order). The price is text,
 // carried unchanged; nothing is checked.
-class ProductItem {
+class CORVANE_EXPORT ProductItem {
  public:
   // Note the order: the id comes before the name.
   ProductItem(std::string id, std::string name, std::string image, std::string price = "",

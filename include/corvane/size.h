@@ -3,10 +3,12 @@
 #include <iosfwd>
 #include <string>
 
+#include "corvane/export.h"
+
 namespace corvane {
 
 // A width and a height.
-struct Size {
+struct CORVANE_EXPORT Size {
   double width = 0;
   double height = 0;
 
@@ -18,6 +20,6 @@ struct Size {
 };
 
 // Writes the size's description: the text form of a size wherever the host app prints one.
-std::ostream& operator<<(std::ostream& stream, const Size& size);
+CORVANE_EXPORT std::ostream& operator<<(std::ostream& stream, const Size& size);
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "corvane/export.h"
 #include "corvane/value.h"
 
 namespace corvane {
@@ -11,7 +12,7 @@ namespace corvane {
 // The host's signed-in user, handed to the SDK to describe whom the device's events belong to.
 // Nothing is checked or normalised: every text, the empty one included, and every age are kept
 // as given. The SDK reads a profile only during the call that receives it.
-class UserInfo final {
+class CORVANE_EXPORT UserInfo final {
  public:
   UserInfo(std::string userId, std::string name, std::string gender, std::string email,
            std::string phone, int32_t age, std::string country, std::string city,

@@ -11,13 +11,15 @@
 #include <variant>
 #include <vector>
 
+#include "corvane/export.h"
+
 namespace corvane {
 
 class Value;
 using List = std::vector<Value>;
 
 // A host object that travels inside a Value but has no JSON form.
-class OpaqueObject {
+class CORVANE_EXPORT OpaqueObject {
  public:
   virtual ~OpaqueObject() = default;
   // The text that log lines show for the object.
@@ -26,7 +28,7 @@ class OpaqueObject {
 
 // A number produced by JSON reading. It keeps the number as written (integer or not) and hands it
 // out as a 32-bit integer, a 64-bit integer or a double only when that kind holds it exactly.
-class JsonNumber {
+class CORVANE_EXPORT JsonNumber {
  public:
   explicit JsonNumber(int64_t number) : number_(number) {}
   explicit JsonNumber(uint64_t number) : number_(number) {}
@@ -47,7 +49,7 @@ class JsonNumber {
 
 // A dictionary from text keys to values that keeps its insertion order. Keys are compared as
 // Unicode texts: canonically equivalent keys (a precomposed é and e + U+0301) are one key.
-class Dictionary {
+class CORVANE_EXPORT Dictionary {
  public:
   struct Entry;
   using const_iterator = std::vector<Entry>::const_iterator;
@@ -82,7 +84,7 @@ class Dictionary {
   // Puts every entry of `with` into this dictionary; on an equal key the value of `with` wins.
   void merged(const Dictionary& with);
 
-  friend bool operator==(const Dictionary&, const Dictionary&);
+  friend CORVANE_EXPORT bool operator==(const Dictionary&, const Dictionary&);
 
  private:
   std::vector<Entry> entries_;
@@ -91,7 +93,7 @@ class Dictionary {
 // The dynamic value of the SDK's dictionaries: event data, request bodies, parsed answers and
 // records. Readers take a value only when it is of the kind they want; integers of either width
 // and numbers read from JSON convert whenever the wanted kind holds them exactly.
-class Value {
+class CORVANE_EXPORT Value {
  public:
   enum class Kind {
     kNull,
@@ -143,7 +145,7 @@ class Value {
   // decimal, a list as [a, b], a dictionary as ["key": value], null as <null>.
   std::string description() const;
 
-  friend bool operator==(const Value&, const Value&);
+  friend CORVANE_EXPORT bool operator==(const Value&, const Value&);
 
  private:
   std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, List, Dictionary,

@@ -20,10 +20,12 @@ TEST(Debouncer, OnlyTheLastActionOfABurstRunsOnTheMainQueueOneDelayAfterTheLastC
   // The main queue runs on this thread under the manual clock.
   std::vector<std::string> ran;
   std::vector<double> ranAt;
+  bool onMainQueue = true;
   auto action = [&](std::string name) {
     return [&, name] {
       ran.push_back(name);
       ranAt.push_back(platform::current().clock().uptime());
+      onMainQueue = onMainQueue && platform::dispatch::mainQueue().isCurrent();
     };
   };
   const double start = fake.time.uptime();
@@ -44,6 +46,7 @@ TEST(Debouncer, OnlyTheLastActionOfABurstRunsOnTheMainQueueOneDelayAfterTheLastC
   ASSERT_EQ(ranAt.size(), 2u);
   EXPECT_NEAR(ranAt[0] - start, 2.0, 1e-9);
   EXPECT_NEAR(ranAt[1] - start, 3.0, 1e-9);
+  EXPECT_TRUE(onMainQueue);
 }
 
 TEST(Debouncer, CallsFromManyThreadsRunOneActionOnTheGivenQueue) {

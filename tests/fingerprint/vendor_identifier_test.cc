@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "fingerprint/harvesters/identifier_harvester.h"
 #include "support/dev_mode.h"
 #include "support/fake_platform.h"
+#include "support/output_lines.h"
 
 namespace corvane::fingerprint {
 namespace {
@@ -180,14 +182,15 @@ TEST_F(VendorIdentifierTest, ConcurrentFirstReadsEndWithOneStoredText) {
     threads.emplace_back([this] {
       IdentifierHarvester harvester(std::make_shared<KeychainIdentifierStorage>(),
                                     platform_.deviceFake);
-      EXPECT_EQ(harvester.vendorIdentifier()->text(), kPlatformId);
+      std::optional<Uuid> identifier = harvester.vendorIdentifier();
+      EXPECT_EQ(identifier ? identifier->text() : "none", kPlatformId);
     });
   }
   for (std::thread& thread : threads) thread.join();
   std::string printed = testing::internal::GetCapturedStdout();
+  std::vector<std::string> lines = test::outputLines(printed);
   EXPECT_EQ(stored(), kPlatformId);
-  EXPECT_EQ(printed.find("Saved item in the keychain\n"),
-            printed.rfind("Saved item in the keychain\n"))
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Saved item in the keychain"), 1)
       << "exactly one add succeeds:\n"
       << printed;
   EXPECT_EQ(printed.find("Cannot"), std::string::npos) << printed;

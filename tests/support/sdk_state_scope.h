@@ -3,6 +3,7 @@
 #include "core/events/database_helper.h"
 #include "core/events/event_data.h"
 #include "core/events/tracking_event.h"
+#include "core/facade/facade_state.h"
 #include "core/identity/machine_identifier.h"
 #include "core/session/session_manager.h"
 #include "deeplink/deep_link_state.h"
@@ -30,6 +31,7 @@ class SdkStateScope {
     core::forgetSharedMachineIdentifier();
     deeplink::resetHandlerState();
     deeplink::resetSharedDelegate();
+    core::FacadeState::reset();
   }
 };
 

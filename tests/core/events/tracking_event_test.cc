@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "core/events/database_helper.h"
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
+#include "platform/http/http_transport.h"
 #include "support/app_secret.h"
 #include "support/dev_mode.h"
 #include "support/fake_back_end.h"
@@ -150,12 +152,25 @@ TEST_F(TrackingEventTest, TheFirstEventStartsTheTimerAndTheFirstTickUploadsIt) {
 
   platform.time.advanceBy(4.9);
   EXPECT_TRUE(uploads().empty());
+  testing::internal::CaptureStdout();
   platform.time.advanceBy(0.1);
   std::vector<RecordedRequest> sent = uploads();
+  lines = test::outputLines(testing::internal::GetCapturedStdout());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(keysIn(sent[0]), std::vector<std::string>{"a"});
   EXPECT_EQ(sent[0].header("Authorization"), "tok-0123456789");
   EXPECT_EQ(stored(), 0u);
+  for (const char* line : {"MMP: time to sync", "MMP: ----- syncing: 1 events -----",
+                           "MMP: ----- sync successful -----"}) {
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+  }
+
+  // With nothing stored the next tick's batch reads nothing and posts nothing.
+  testing::internal::CaptureStdout();
+  advanceTicks(1);
+  lines = test::outputLines(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: ----- syncing: 0 events -----"), 1);
+  EXPECT_EQ(uploads().size(), 1u);
 }
 
 TEST_F(TrackingEventTest, TheTenthEventSinceTheLastBatchStartsOneAtOnce) {
@@ -227,6 +242,107 @@ TEST_F(TrackingEventTest, RealtimeEventsArePostedAloneAtOnce) {
   EXPECT_EQ(stored(), markers.size() - expected.size()) << "accepted realtime events leave";
 }
 
+TEST_F(TrackingEventTest, EachAnswerToARealtimePostIsLoggedAndOnlyAnAcceptedOneRemovesTheEvent) {
+  test::DevModeScope devMode(true);
+  struct Case {
+    ScriptedAnswer answer;
+    std::vector<std::string> lines;  // what the answer logs; each line starts so
+    bool leaves;
+  };
+  const std::vector<Case> cases = {
+      {{500, R"({"responseCode":500,"responseText":"server error"})"},
+       {"MMP: ----- sync error -----", "MMP: server error"},
+       false},
+      {{200, R"({"responseCode":500,"responseText":"refused"})"},
+       {"MMP: ----- sync error -----", "MMP: refused"},
+       false},
+      {{200, R"({"responseCode":200})"},
+       {"MMP: ----- sync error -----", "MMP: Error Domain="},
+       false},
+      {{200, "not json"}, {"MMP: ----- sync error -----", "MMP: Error Domain="}, false},
+      {{200, ""}, {"MMP: ----- sync error -----", "MMP: Error Domain="}, false},
+      {{200, "", std::chrono::milliseconds(0), true},
+       {"MMP: ----- sync error -----", "MMP: Error Domain=NSURLErrorDomain Code=-1005 "},
+       false},
+      {{200, kAccepted}, {"MMP: ----- sync successful -----"}, true},
+  };
+  size_t posts = 0;
+  size_t kept = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.body);
+    backEnd.script(kEventLog, {c.answer});
+    backEnd.hold(kEventLog);
+    track("realtime", Dictionary{{"cvRealtime", true}});
+    // Everything the event and its request log is written once the request has arrived.
+    ASSERT_TRUE(backEnd.waitForRequests(kEventLog, ++posts));
+    testing::internal::CaptureStdout();
+    backEnd.release(kEventLog);
+    idle();
+    std::vector<std::string> lines = test::outputLines(testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), c.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(c.lines[i]));
+    if (!c.leaves) ++kept;
+    EXPECT_EQ(stored(), kept);
+  }
+}
+
+// A transport that keeps every request and completes them, when told, with neither a body nor an
+// error: no real transport does so, but the pipeline must still say what happened.
+class TransportWithoutAnswers : public platform::HttpTransport {
+ public:
+  void send(platform::HttpRequest, platform::HttpCompletion completion) override {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(completion));
+  }
+  const platform::dispatch::SerialQueue& delegateQueue() const override { return delegate_; }
+
+  size_t completeAllWithNothing() {
+    std::vector<platform::HttpCompletion> waiting;
+    {
+      std::lock_guard lock(mutex_);
+      waiting.swap(waiting_);
+    }
+    for (platform::HttpCompletion& completion : waiting) {
+      delegate_.async([completion] { completion(std::nullopt, std::nullopt); });
+    }
+    return waiting.size();
+  }
+
+ private:
+  const platform::dispatch::SerialQueue delegate_{"com.example.without-answers"};
+  std::mutex mutex_;
+  std::vector<platform::HttpCompletion> waiting_;
+};
+
+class PlatformWithoutAnswers : public test::FakePlatform {
+ public:
+  platform::HttpTransport& httpTransport() override { return withoutAnswers; }
+  TransportWithoutAnswers withoutAnswers;
+};
+
+TEST(TrackingEvent, AnAnswerWithNeitherBodyNorErrorIsLoggedAsAnErrorFromTheRequest) {
+  test::OptionsScope options;
+  PlatformWithoutAnswers platform;
+  test::DevModeScope devMode(true);
+  TrackingEvent::trackEvent("realtime", Dictionary{{"cvRealtime", true}});
+  ASSERT_TRUE(platform.time.runUntilIdle());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(platform.withoutAnswers.completeAllWithNothing(), 1u);
+  ASSERT_TRUE(platform.time.runUntilIdle());
+  EXPECT_EQ(test::outputLines(testing::internal::GetCapturedStdout()),
+            (std::vector<std::string>{"MMP: ----- sync error -----", "MMP: Error from request"}));
+
+  // The first tick's batch, then the first heartbeat.
+  platform.time.advanceBy(TrackingEvent::kFirstBeatInterval);
+  ASSERT_TRUE(platform.time.runUntilIdle());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(platform.withoutAnswers.completeAllWithNothing(), 2u);
+  ASSERT_TRUE(platform.time.runUntilIdle());
+  EXPECT_EQ(test::outputLines(testing::internal::GetCapturedStdout()),
+            (std::vector<std::string>{"MMP: ----- sync error -----", "MMP: Error from request",
+                                      "MMP: Error from request"}));
+}
+
 TEST_F(TrackingEventTest, TheStoredUserIdOverridesTheCallersOne) {
   StorageHelper::shared().save("u-42", "Vemora_MMP_UserID");
   track("a", Dictionary{{"qvt_mmp_user_id", "caller"}, {"cvRealtime", true}});
@@ -250,12 +366,18 @@ TEST_F(TrackingEventTest, TheHeartBeatFollowsTheIntervalTheBackEndSets) {
                   {500, R"({"responseCode":500,"responseText":"busy"})"}});
   track("a");
   idle();
+  test::DevModeScope devMode(true);
+  testing::internal::CaptureStdout();
   std::vector<int> beats;  // seconds after the first event at which a heartbeat went out
   for (int tick = 1; tick <= 36; ++tick) {
     size_t before = backEnd.requestsTo(kHeartBeat).size();
     advanceTicks(1);
     if (backEnd.requestsTo(kHeartBeat).size() > before) beats.push_back(tick * 5);
   }
+  std::vector<std::string> lines = test::outputLines(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: Corvane ping......."), 2)
+      << "one per answer with code 200";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: busy"), 2);
   // 30 s at first; 60 s after an answer with "second" 60; 30 s after one without data; an
   // answer that does not decode, or another code, leaves the interval as it was.
   EXPECT_EQ(beats, (std::vector<int>{30, 90, 120, 150, 180}));

@@ -1,0 +1,125 @@
+#include "corvane/corvane.h"
+
+#include <utility>
+
+#include "core/events/tracking_event.h"
+#include "core/facade/facade_state.h"
+#include "core/flags/flag_helper.h"
+#include "core/identity/device_info.h"
+#include "core/logging/logger.h"
+#include "core/products/product_list_event.h"
+#include "core/session/session_manager.h"
+#include "core/storage/storage_helper.h"
+
+namespace corvane {
+namespace {
+
+std::shared_ptr<CorvaneOptions> optionsFromDevMode(std::string_view extraCode) {
+  auto options = std::make_shared<CorvaneOptions>();
+  options->setShowLog(core::Logger::devMode());
+  options->setExtraCode(std::string(extraCode));
+  options->setAutoTrackingScreen(true);
+  return options;
+}
+
+}  // namespace
+
+void Corvane::initSDK(std::string_view partnerCode, std::string_view appSecret,
+                      std::shared_ptr<CorvaneOptions> options) {
+  if (!partnerCode.empty()) {
+    // A host that passes no options gets the defaults rather than a crash.
+    if (!options) options = std::make_shared<CorvaneOptions>();
+    setGlobalOptions(options);
+    core::Logger::setDevMode(options->showLog());
+    // The options are in force now, so the credentials go under their extraCode.
+    core::StorageHelper::shared().savePartnerCode(partnerCode);
+    core::StorageHelper::shared().saveAppSecret(appSecret);
+    core::SessionManager::auth(partnerCode, appSecret);
+  }
+  Crashlytics::setup();
+}
+
+void Corvane::initSDK(std::string_view partnerCode, std::string_view appSecret) {
+  initSDK(partnerCode, appSecret, optionsFromDevMode(""));
+}
+
+void Corvane::initSDK(std::string_view partnerCode, std::string_view appSecret,
+                      std::string_view extra) {
+  initSDK(partnerCode, appSecret, optionsFromDevMode(extra));
+}
+
+void Corvane::setDevMode(bool on) { core::Logger::setDevMode(on); }
+
+void Corvane::logEvent(std::string_view name, std::optional<Dictionary> data) {
+  core::TrackingEvent::trackEvent(name, std::move(data));
+}
+
+void Corvane::setCurrentScreen(std::string_view screenName) {
+  core::TrackingEvent::trackEvent("qvt_mmp_screen_view",
+                                  Dictionary{{"screen_name", std::string(screenName)}});
+}
+
+void Corvane::setRevenue(std::string_view orderId, double amount, std::string_view currency,
+                         std::optional<Dictionary> data) {
+  Dictionary revenue;
+  if (data) revenue.merged(*data);
+  revenue.merged(Dictionary{
+      {"orderId", std::string(orderId)}, {"amount", amount}, {"currency", std::string(currency)}});
+  core::TrackingEvent::trackEvent("qvt_mmp_revenue", std::move(revenue));
+}
+
+void Corvane::setUserInfo(const UserInfo& userInfo) {
+  core::Logger::log("user info");
+  Dictionary profile = userInfo.toDictionary();
+  core::Logger::log(Value(profile));
+  Dictionary record;
+  record.merged(core::DeviceInfo::getDeviceInfo());
+  record.merged(profile);
+  if (!userInfo.userId().empty()) {
+    core::StorageHelper::shared().save(userInfo.userId(), "Vemora_MMP_UserID");
+  }
+  core::SessionManager::updateInfo(record);
+}
+
+void Corvane::recordError(std::string_view name, std::string_view stackTrace) {
+  Crashlytics::recordError(name, stackTrace);
+}
+
+void Corvane::setProductList(std::string_view listName, const std::vector<ProductItem>& products) {
+  core::TrackingEvent::trackEvent(core::kProductListEvent,
+                                  core::productListEventData(listName, products));
+}
+
+void Corvane::setFlag(std::string flagKey, std::string flagValue, std::string description,
+                      FlagCompletion completion) {
+  core::FlagHelper::setFlag(std::move(flagKey), std::move(flagValue), std::move(description),
+                            "ios_sdk", std::move(completion));
+}
+
+void Corvane::getFlags(std::string flagKey, int64_t limit, int64_t offset,
+                       FlagCompletion completion) {
+  core::FlagHelper::getFlags(std::move(flagKey), limit, offset, std::move(completion));
+}
+
+void Corvane::getFlags(int64_t limit, int64_t offset, FlagCompletion completion) {
+  core::FlagHelper::getFlags(limit, offset, std::move(completion));
+}
+
+void Corvane::handleDeeplink(std::function<void(const std::string& link)> callback) {
+  DeepLinkHandler::setHandleDeeplink(std::move(callback));
+}
+
+void Corvane::removeUserToken() { core::SessionManager::removeUserToken(); }
+
+void Corvane::clear() { core::SessionManager::clear(); }
+
+namespace core {
+
+void FacadeState::setGlobalOptions(std::shared_ptr<CorvaneOptions> options) {
+  Corvane::setGlobalOptions(std::move(options));
+}
+
+void FacadeState::reset() { Corvane::setGlobalOptions(nullptr); }
+
+}  // namespace core
+}  // namespace corvane

@@ -1,0 +1,19 @@
+// The classes the SDK registers with the object runtime, gathered into its shared table.
+#include "core/facade/facade_registration.h"
+#include "core/products/product_registration.h"
+#include "core/storage/storage_helper_registration.h"
+#include "core/user/user_info_registration.h"
+#include "deeplink/deep_link_registration.h"
+#include "platform/runtime/class_table.h"
+
+namespace corvane::platform::runtime {
+
+void registerClasses(ClassTable& table) {
+  core::registerFacade(table);
+  core::registerStorageHelper(table);
+  core::registerUserInfo(table);
+  core::registerProducts(table);
+  deeplink::registerDeepLinkClasses(table);
+}
+
+}  // namespace corvane::platform::runtime
