@@ -10,13 +10,19 @@
 // in document order; numbers are read as JsonNumber.
 namespace corvane::json {
 
+// The deepest nesting of lists and dictionaries either operation accepts, as the platform's own
+// JSON reader does: far past anything the back end or an event carries, and shallow enough that
+// no walk of a document can exhaust a thread's stack.
+inline constexpr size_t kMaximumDepth = 512;
+
 enum class Style { kCompact, kPretty };
 
 // The JSON text of the value, or an error for a value with no JSON form: an opaque object, a
-// NaN or infinite number, or a text that is not valid UTF-8.
+// NaN or infinite number, a text that is not valid UTF-8, or nesting deeper than kMaximumDepth.
 Result<std::string> write(const Value& value, Style style = Style::kCompact);
 
-// The value a JSON document holds, or an error describing why the text is not JSON.
+// The value a JSON document holds, or an error describing why the text is not JSON: anything but
+// white space after the value, or nesting deeper than kMaximumDepth, makes it no JSON.
 Result<Value> read(std::string_view document);
 
 // The error domain of both operations.
