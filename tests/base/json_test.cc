@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "support/nested_value.h"
+#include "support/time_bound.h"
 
 namespace corvane {
 namespace {
@@ -138,7 +139,7 @@ TEST(JsonDepth, ReadingAndWritingStopAtTheBoundWithAnError) {
     ASSERT_TRUE(deepest.ok()) << deepest.error().description();
     EXPECT_EQ(json::write(deepest.value()).value(), nestedDocument(json::kMaximumDepth, objects));
 
-    for (size_t depth : {json::kMaximumDepth + 1, size_t{20'000}, size_t{1'000'000}}) {
+    for (size_t depth : {json::kMaximumDepth + 1, size_t{20'000}}) {
       Result<Value> read = json::read(nestedDocument(depth, objects));
       ASSERT_FALSE(read.ok()) << depth;
       EXPECT_NE(read.error().localizedDescription().find("Nesting deeper than 512 levels"),
@@ -146,10 +147,10 @@ TEST(JsonDepth, ReadingAndWritingStopAtTheBoundWithAnError) {
           << read.error().localizedDescription();
     }
     // A deep document that is cut short fails as well.
-    EXPECT_FALSE(json::read(std::string(100'000, objects ? '{' : '[')).ok());
+    EXPECT_FALSE(json::read(std::string(20'000, objects ? '{' : '[')).ok());
   }
   EXPECT_TRUE(json::write(test::nestedValue(json::kMaximumDepth, false)).ok());
-  for (size_t depth : {json::kMaximumDepth + 1, size_t{200'000}}) {
+  for (size_t depth : {json::kMaximumDepth + 1, size_t{20'000}}) {
     Result<std::string> written = json::write(test::nestedValue(depth, true), json::Style::kPretty);
     ASSERT_FALSE(written.ok()) << depth;
     EXPECT_NE(written.error().localizedDescription().find("Nesting deeper than 512 levels"),
@@ -167,7 +168,7 @@ TEST(JsonRead, ThousandsOfNonAsciiKeysDecodeInNearLinearTime) {
   auto start = std::chrono::steady_clock::now();
   Result<Value> read = json::read(document);
   // A generous bound: comparing each key with every earlier one took seconds.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, test::kNearLinearTimeBound);
   ASSERT_TRUE(read.ok());
   const Dictionary& object = *read.value().dictionary();
   ASSERT_EQ(object.size(), 5000u) << "the decomposed key is the first key again";

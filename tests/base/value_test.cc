@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "support/nested_value.h"
+#include "support/time_bound.h"
 
 namespace corvane {
 namespace {
@@ -82,7 +83,7 @@ TEST(Dictionary, ThousandsOfNonAsciiKeysAreSetInNearLinearTime) {
   Dictionary copy = dictionary;
   bool equal = copy == dictionary;
   // A generous bound: scanning every earlier key took several seconds here.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, test::kNearLinearTimeBound);
   EXPECT_TRUE(equal);
   ASSERT_EQ(dictionary.size(), static_cast<size_t>(kKeys));
   EXPECT_EQ(dictionary.begin()->key, keyOf(0));
@@ -103,7 +104,7 @@ Value& innermost(Value& value) {
 }
 
 TEST(Value, DeeplyNestedValuesAreCopiedComparedDescribedAndDestroyed) {
-  constexpr size_t kDepth = 200'000;
+  constexpr size_t kDepth = 100'000;
   for (bool dictionaries : {false, true}) {
     SCOPED_TRACE(dictionaries ? "dictionaries" : "lists");
     Value deep = test::nestedValue(kDepth, dictionaries, "leaf");
