@@ -1,5 +1,6 @@
 #include "base/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -23,8 +24,8 @@ Error unreadable(std::string_view why) {
                  std::string(why));
 }
 
-std::string tooDeep() {
-  return "Nesting deeper than " + std::to_string(kMaximumDepth) + " levels.";
+std::string tooDeep(size_t maximumDepth) {
+  return "Nesting deeper than " + std::to_string(maximumDepth) + " levels.";
 }
 
 // Written as the shortest decimal that reads back as the same float, so 0.1f is 0.1.
@@ -37,7 +38,7 @@ double floatAsWritten(float number) {
 }
 
 // `enclosing` counts the lists and dictionaries around the value.
-Result<Document> toDocument(const Value& value, size_t enclosing) {
+Result<Document> toDocument(const Value& value, size_t enclosing, size_t maximumDepth) {
   switch (value.kind()) {
     case Value::Kind::kNull:
       return Document(nullptr);
@@ -60,20 +61,24 @@ Result<Document> toDocument(const Value& value, size_t enclosing) {
     case Value::Kind::kText:
       return Document(*value.text());
     case Value::Kind::kList: {
-      if (enclosing == kMaximumDepth) return invalid("Invalid value in JSON write: " + tooDeep());
+      if (enclosing >= maximumDepth) {
+        return invalid("Invalid value in JSON write: " + tooDeep(maximumDepth));
+      }
       Document array = Document::array();
       for (const Value& element : *value.list()) {
-        Result<Document> converted = toDocument(element, enclosing + 1);
+        Result<Document> converted = toDocument(element, enclosing + 1, maximumDepth);
         if (!converted) return converted;
         array.push_back(std::move(converted).value());
       }
       return array;
     }
     case Value::Kind::kDictionary: {
-      if (enclosing == kMaximumDepth) return invalid("Invalid value in JSON write: " + tooDeep());
+      if (enclosing >= maximumDepth) {
+        return invalid("Invalid value in JSON write: " + tooDeep(maximumDepth));
+      }
       Document object = Document::object();
       for (const Dictionary::Entry& entry : *value.dictionary()) {
-        Result<Document> converted = toDocument(entry.value, enclosing + 1);
+        Result<Document> converted = toDocument(entry.value, enclosing + 1, maximumDepth);
         if (!converted) return converted;
         object[entry.key] = std::move(converted).value();
       }
@@ -86,9 +91,11 @@ Result<Document> toDocument(const Value& value, size_t enclosing) {
 }
 
 // Builds the Value of a document from the parser's events, keeping the lists and dictionaries
-// still open on a stack of its own and refusing to open one past kMaximumDepth.
+// still open on a stack of its own and refusing to open one past the maximum depth.
 class ValueBuilder {
  public:
+  explicit ValueBuilder(size_t maximumDepth) : maximumDepth_(maximumDepth) {}
+
   bool null() { return add(Value()); }
   bool boolean(bool boolean) { return add(Value(boolean)); }
   bool number_integer(int64_t number) { return add(Value(JsonNumber(number))); }
@@ -133,8 +140,8 @@ class ValueBuilder {
   }
 
   bool open(Value container) {
-    if (open_.size() == kMaximumDepth) {
-      error_ = tooDeep();
+    if (open_.size() >= maximumDepth_) {
+      error_ = tooDeep(maximumDepth_);
       return false;
     }
     open_.push_back({std::move(container), {}});
@@ -147,6 +154,7 @@ class ValueBuilder {
     return add(std::move(done));
   }
 
+  size_t maximumDepth_;
   std::vector<Open> open_;
   Value root_;
   std::string error_;
@@ -154,8 +162,8 @@ class ValueBuilder {
 
 }  // namespace
 
-Result<std::string> write(const Value& value, Style style) {
-  Result<Document> document = toDocument(value, 0);
+Result<std::string> write(const Value& value, Style style, size_t maximumDepth) {
+  Result<Document> document = toDocument(value, 0, std::min(maximumDepth, kMaximumDepth));
   if (!document) return document.error();
   try {
     return document.value().dump(style == Style::kPretty ? 2 : -1);
@@ -165,12 +173,12 @@ Result<std::string> write(const Value& value, Style style) {
   }
 }
 
-Result<Value> read(std::string_view text) {
+Result<Value> read(std::string_view text, size_t maximumDepth) {
   // The parser takes a NUL byte for the end of the text; JSON has none outside escapes.
   if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
     return unreadable("Unexpected NUL byte at offset " + std::to_string(nul) + ".");
   }
-  ValueBuilder builder;
+  ValueBuilder builder(std::min(maximumDepth, kMaximumDepth));
   bool parsed = Document::sax_parse(text, &builder);
   return std::move(builder).finish(parsed);
 }

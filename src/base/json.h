@@ -18,12 +18,15 @@ inline constexpr size_t kMaximumDepth = 512;
 enum class Style { kCompact, kPretty };
 
 // The JSON text of the value, or an error for a value with no JSON form: an opaque object, a
-// NaN or infinite number, a text that is not valid UTF-8, or nesting deeper than kMaximumDepth.
-Result<std::string> write(const Value& value, Style style = Style::kCompact);
+// NaN or infinite number, a text that is not valid UTF-8, or nesting deeper than `maximumDepth`
+// (at most kMaximumDepth).
+Result<std::string> write(const Value& value, Style style = Style::kCompact,
+                          size_t maximumDepth = kMaximumDepth);
 
 // The value a JSON document holds, or an error describing why the text is not JSON: anything but
-// white space after the value, or nesting deeper than kMaximumDepth, makes it no JSON.
-Result<Value> read(std::string_view document);
+// white space after the value makes it no JSON. Nesting deeper than `maximumDepth` (at most
+// kMaximumDepth) is refused with an error too.
+Result<Value> read(std::string_view document, size_t maximumDepth = kMaximumDepth);
 
 // The error domain of both operations.
 inline constexpr const char* kErrorDomain = "JSONSerialization";

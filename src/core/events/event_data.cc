@@ -78,7 +78,7 @@ const Error* firstFailure(const Decoded&... decoded) {
 // A JSON document whose top level is an object or a list: a bare number, text or literal is read
 // as a failure, as the platform's JSON reader does by default.
 Result<Value> readObjectOrList(std::string_view text) {
-  Result<Value> document = json::read(text);
+  Result<Value> document = json::read(text, EventData::kMaximumDataDepth);
   if (!document) return document;
   Value::Kind kind = document.value().kind();
   if (kind == Value::Kind::kDictionary || kind == Value::Kind::kList) return document;
@@ -113,7 +113,8 @@ EventData EventData::makeEvent(std::string key, std::string sessionId, bool real
 
 std::string EventData::toJsonString(const Dictionary* dictionary) {
   if (dictionary == nullptr || dictionary->empty()) return "{}";
-  Result<std::string> text = json::write(Value(*dictionary), json::Style::kCompact);
+  Result<std::string> text =
+      json::write(Value(*dictionary), json::Style::kCompact, kMaximumDataDepth);
   if (!text) {
     Logger::log("Error converting dictionary to JSON string: " + text.error().description());
     return "{}";

@@ -11,6 +11,7 @@
 
 #include "base/json.h"
 #include "core/events/database_helper.h"
+#include "core/events/event_data.h"
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
 #include "support/app_secret.h"
@@ -242,10 +243,11 @@ TEST_F(TrackingEventTest, DeepAnswersAndDeepEventDataAreRefusedAndTrackingGoesOn
   auto logged = [&](const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   };
-  const std::string tooDeep = "Nesting deeper than 512 levels.";
+  const std::string tooDeep = "Nesting deeper than ";
   EXPECT_TRUE(logged("MMP: Error converting dictionary to JSON string: Error Domain=" +
                      std::string(json::kErrorDomain) +
-                     " Code=3840 \"Invalid value in JSON write: " + tooDeep + "\""));
+                     " Code=3840 \"Invalid value in JSON write: Nesting deeper than " +
+                     std::to_string(EventData::kMaximumDataDepth) + " levels.\""));
   auto sync = std::find(lines.begin(), lines.end(), "MMP: ----- sync error -----");
   ASSERT_NE(sync, lines.end());
   ASSERT_NE(sync + 1, lines.end());
