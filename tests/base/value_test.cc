@@ -104,7 +104,7 @@ Value& innermost(Value& value) {
 }
 
 TEST(Value, DeeplyNestedValuesAreCopiedComparedDescribedAndDestroyed) {
-  constexpr size_t kDepth = 100'000;
+  constexpr size_t kDepth = test::kStackExhaustingDepth;
   for (bool dictionaries : {false, true}) {
     SCOPED_TRACE(dictionaries ? "dictionaries" : "lists");
     Value deep = test::nestedValue(kDepth, dictionaries, "leaf");

@@ -4,8 +4,17 @@
 #include <utility>
 
 #include "corvane/value.h"
+#include "support/time_bound.h"
 
 namespace corvane::test {
+
+// A depth at which walking a value recursively overflows a thread's 8 MB stack in this build;
+// frames of a sanitizer build are several times larger.
+#ifdef CORVANE_TEST_SANITIZED
+inline constexpr size_t kStackExhaustingDepth = 20'000;
+#else
+inline constexpr size_t kStackExhaustingDepth = 100'000;
+#endif
 
 // `leaf` inside `depth` lists, or `depth` dictionaries each holding the next under "k"; built
 // without copying, so it may be nested far deeper than a recursive walk would survive.
