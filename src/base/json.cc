@@ -183,4 +183,13 @@ Result<Value> read(std::string_view text, size_t maximumDepth) {
   return std::move(builder).finish(parsed);
 }
 
+Result<Value> readObjectOrList(std::string_view document, size_t maximumDepth) {
+  Result<Value> value = read(document, maximumDepth);
+  if (!value) return value;
+  Value::Kind kind = value.value().kind();
+  if (kind == Value::Kind::kDictionary || kind == Value::Kind::kList) return value;
+  return invalid(
+      "JSON text did not start with array or object and option to allow fragments not set.");
+}
+
 }  // namespace corvane::json

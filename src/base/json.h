@@ -28,6 +28,10 @@ Result<std::string> write(const Value& value, Style style = Style::kCompact,
 // kMaximumDepth) is refused with an error too.
 Result<Value> read(std::string_view document, size_t maximumDepth = kMaximumDepth);
 
+// As read, for a document whose top level must be an object or a list, as the platform's JSON
+// reader wants by default: a bare number, text or literal is an error too.
+Result<Value> readObjectOrList(std::string_view document, size_t maximumDepth = kMaximumDepth);
+
 // The error domain of both operations.
 inline constexpr const char* kErrorDomain = "JSONSerialization";
 
