@@ -29,6 +29,8 @@ class EventData {
   // them as preEvent. `data` is null when the event has none.
   static EventData makeEvent(std::string key, std::string sessionId, bool realtime,
                              const Dictionary* data);
+  // For test fixtures: the next chained event has none before it, as after a launch.
+  static void resetChainForTesting();
 
   // The deepest nesting of an event's data. An upload puts the data's entries four levels down
   // (the body, its event list, the event's form, its data list), so that every upload of the
