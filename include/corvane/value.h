@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -48,7 +49,10 @@ class CORVANE_EXPORT JsonNumber {
 };
 
 // A dictionary from text keys to values that keeps its insertion order. Keys are compared as
-// Unicode texts: canonically equivalent keys (a precomposed é and e + U+0301) are one key.
+// Unicode texts: canonically equivalent keys (a precomposed é and e + U+0301) are one key. Keys
+// are indexed by their canonical form, so finding and setting a key take time independent of the
+// dictionary's size. Iterators may change the values; a key changed through one leaves the
+// dictionary fit only to be destroyed or assigned anew.
 class CORVANE_EXPORT Dictionary {
  public:
   struct Entry;
@@ -87,12 +91,23 @@ class CORVANE_EXPORT Dictionary {
   friend CORVANE_EXPORT bool operator==(const Dictionary&, const Dictionary&);
 
  private:
+  friend class Value;
+
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+
   std::vector<Entry> entries_;
+  // The position in entries_ of each key, under the key's canonical form.
+  std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> positions_;
 };
 
 // The dynamic value of the SDK's dictionaries: event data, request bodies, parsed answers and
 // records. Readers take a value only when it is of the kind they want; integers of either width
 // and numbers read from JSON convert whenever the wanted kind holds them exactly.
+// Copying, comparing, describing and destroying a value walk its tree without recursion, so a
+// value nested however deep never exhausts the stack.
 class CORVANE_EXPORT Value {
  public:
   enum class Kind {
@@ -124,6 +139,11 @@ class CORVANE_EXPORT Value {
   Value(Dictionary dictionary) : storage_(std::move(dictionary)) {}
   Value(JsonNumber number) : storage_(number) {}
   Value(std::shared_ptr<const OpaqueObject> object) : storage_(std::move(object)) {}
+  Value(const Value& other);
+  Value(Value&& other) noexcept = default;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
 
   Kind kind() const { return static_cast<Kind>(storage_.index()); }
   bool isNull() const { return kind() == Kind::kNull; }
@@ -148,6 +168,12 @@ class CORVANE_EXPORT Value {
   friend CORVANE_EXPORT bool operator==(const Value&, const Value&);
 
  private:
+  bool isContainer() const { return kind() == Kind::kList || kind() == Kind::kDictionary; }
+  // Copies `source`, a list or a dictionary, into this null value.
+  void copyTree(const Value& source);
+  // Moves every child that is itself a list or a dictionary out into `detached`.
+  void detachNestedChildren(std::vector<Value>& detached);
+
   std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, List, Dictionary,
                JsonNumber, std::shared_ptr<const OpaqueObject>>
       storage_;

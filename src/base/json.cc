@@ -1,8 +1,12 @@
 #include "base/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace corvane::json {
 namespace {
@@ -15,6 +19,15 @@ Error invalid(std::string description) {
   return Error(kErrorDomain, kInvalidValueCode, std::move(description));
 }
 
+Error unreadable(std::string_view why) {
+  return invalid("The data couldn't be read because it isn't in the correct format. " +
+                 std::string(why));
+}
+
+std::string tooDeep(size_t maximumDepth) {
+  return "Nesting deeper than " + std::to_string(maximumDepth) + " levels.";
+}
+
 // Written as the shortest decimal that reads back as the same float, so 0.1f is 0.1.
 double floatAsWritten(float number) {
   char buffer[32];
@@ -24,7 +37,8 @@ double floatAsWritten(float number) {
   return widened;
 }
 
-Result<Document> toDocument(const Value& value) {
+// `enclosing` counts the lists and dictionaries around the value.
+Result<Document> toDocument(const Value& value, size_t enclosing, size_t maximumDepth) {
   switch (value.kind()) {
     case Value::Kind::kNull:
       return Document(nullptr);
@@ -47,18 +61,24 @@ Result<Document> toDocument(const Value& value) {
     case Value::Kind::kText:
       return Document(*value.text());
     case Value::Kind::kList: {
+      if (enclosing >= maximumDepth) {
+        return invalid("Invalid value in JSON write: " + tooDeep(maximumDepth));
+      }
       Document array = Document::array();
       for (const Value& element : *value.list()) {
-        Result<Document> converted = toDocument(element);
+        Result<Document> converted = toDocument(element, enclosing + 1, maximumDepth);
         if (!converted) return converted;
         array.push_back(std::move(converted).value());
       }
       return array;
     }
     case Value::Kind::kDictionary: {
+      if (enclosing >= maximumDepth) {
+        return invalid("Invalid value in JSON write: " + tooDeep(maximumDepth));
+      }
       Document object = Document::object();
       for (const Dictionary::Entry& entry : *value.dictionary()) {
-        Result<Document> converted = toDocument(entry.value);
+        Result<Document> converted = toDocument(entry.value, enclosing + 1, maximumDepth);
         if (!converted) return converted;
         object[entry.key] = std::move(converted).value();
       }
@@ -70,43 +90,80 @@ Result<Document> toDocument(const Value& value) {
   return invalid("Invalid type in JSON write");
 }
 
-Value fromDocument(const Document& document) {
-  switch (document.type()) {
-    case Document::value_t::null:
-    case Document::value_t::discarded:
-      return Value();
-    case Document::value_t::boolean:
-      return Value(document.get<bool>());
-    case Document::value_t::number_integer:
-      return Value(JsonNumber(document.get<int64_t>()));
-    case Document::value_t::number_unsigned:
-      return Value(JsonNumber(document.get<uint64_t>()));
-    case Document::value_t::number_float:
-      return Value(JsonNumber(document.get<double>()));
-    case Document::value_t::string:
-      return Value(document.get<std::string>());
-    case Document::value_t::array: {
-      List list;
-      list.reserve(document.size());
-      for (const Document& element : document) list.push_back(fromDocument(element));
-      return Value(std::move(list));
-    }
-    case Document::value_t::object: {
-      Dictionary dictionary;
-      for (const auto& [key, element] : document.items())
-        dictionary.set(key, fromDocument(element));
-      return Value(std::move(dictionary));
-    }
-    case Document::value_t::binary:
-      break;
+// Builds the Value of a document from the parser's events, keeping the lists and dictionaries
+// still open on a stack of its own and refusing to open one past the maximum depth.
+class ValueBuilder {
+ public:
+  explicit ValueBuilder(size_t maximumDepth) : maximumDepth_(maximumDepth) {}
+
+  bool null() { return add(Value()); }
+  bool boolean(bool boolean) { return add(Value(boolean)); }
+  bool number_integer(int64_t number) { return add(Value(JsonNumber(number))); }
+  bool number_unsigned(uint64_t number) { return add(Value(JsonNumber(number))); }
+  bool number_float(double number, const std::string&) { return add(Value(JsonNumber(number))); }
+  bool string(std::string& text) { return add(Value(std::move(text))); }
+  bool binary(Document::binary_t&) { return false; }  // JSON text has no binary values
+  bool start_object(size_t) { return open(Value(Dictionary())); }
+  bool key(std::string& key) {
+    open_.back().key = std::move(key);
+    return true;
   }
-  return Value();
-}
+  bool end_object() { return close(); }
+  bool start_array(size_t) { return open(Value(List())); }
+  bool end_array() { return close(); }
+  bool parse_error(size_t, const std::string&, const Document::exception& failure) {
+    error_ = failure.what();
+    return false;
+  }
+
+  // The document's value once parsing succeeded; otherwise why it failed.
+  Result<Value> finish(bool parsed) && {
+    if (!parsed) return unreadable(error_);
+    return std::move(root_);
+  }
+
+ private:
+  struct Open {
+    Value container;
+    std::string key;  // of the next member, for a dictionary
+  };
+
+  bool add(Value value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+    } else if (List* list = open_.back().container.list()) {
+      list->push_back(std::move(value));
+    } else {
+      open_.back().container.dictionary()->set(std::move(open_.back().key), std::move(value));
+    }
+    return true;
+  }
+
+  bool open(Value container) {
+    if (open_.size() >= maximumDepth_) {
+      error_ = tooDeep(maximumDepth_);
+      return false;
+    }
+    open_.push_back({std::move(container), {}});
+    return true;
+  }
+
+  bool close() {
+    Value done = std::move(open_.back().container);
+    open_.pop_back();
+    return add(std::move(done));
+  }
+
+  size_t maximumDepth_;
+  std::vector<Open> open_;
+  Value root_;
+  std::string error_;
+};
 
 }  // namespace
 
-Result<std::string> write(const Value& value, Style style) {
-  Result<Document> document = toDocument(value);
+Result<std::string> write(const Value& value, Style style, size_t maximumDepth) {
+  Result<Document> document = toDocument(value, 0, std::min(maximumDepth, kMaximumDepth));
   if (!document) return document.error();
   try {
     return document.value().dump(style == Style::kPretty ? 2 : -1);
@@ -116,18 +173,18 @@ Result<std::string> write(const Value& value, Style style) {
   }
 }
 
-Result<Value> read(std::string_view text) {
-  try {
-    return fromDocument(Document::parse(text));
-  } catch (const Document::exception& failure) {
-    return invalid(
-        std::string("The data couldn't be read because it isn't in the correct format. ") +
-        failure.what());
+Result<Value> read(std::string_view text, size_t maximumDepth) {
+  // The parser takes a NUL byte for the end of the text; JSON has none outside escapes.
+  if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return unreadable("Unexpected NUL byte at offset " + std::to_string(nul) + ".");
   }
+  ValueBuilder builder(std::min(maximumDepth, kMaximumDepth));
+  bool parsed = Document::sax_parse(text, &builder);
+  return std::move(builder).finish(parsed);
 }
 
-Result<Value> readObjectOrList(std::string_view document) {
-  Result<Value> value = read(document);
+Result<Value> readObjectOrList(std::string_view document, size_t maximumDepth) {
+  Result<Value> value = read(document, maximumDepth);
   if (!value) return value;
   Value::Kind kind = value.value().kind();
   if (kind == Value::Kind::kDictionary || kind == Value::Kind::kList) return value;

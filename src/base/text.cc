@@ -24,17 +24,6 @@ Decoded decodeAt(std::string_view text, size_t offset) {
   return {codePoint, static_cast<size_t>(length)};
 }
 
-std::string canonicalDecomposition(std::string_view text) {
-  utf8proc_uint8_t* decomposed = nullptr;
-  utf8proc_ssize_t length =
-      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                   static_cast<utf8proc_ssize_t>(text.size()), &decomposed,
-                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE));
-  if (length < 0) return std::string(text);
-  std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(decomposed, &std::free);
-  return std::string(reinterpret_cast<const char*>(decomposed), static_cast<size_t>(length));
-}
-
 bool isWhitespaceOrNewline(utf8proc_int32_t codePoint) {
   if (codePoint == '\t' || (codePoint >= 0x0A && codePoint <= 0x0D) || codePoint == 0x85) {
     return true;
@@ -64,6 +53,17 @@ bool isValidUtf8(std::string_view text) {
     offset += decoded.length;
   }
   return true;
+}
+
+std::string canonicalDecomposition(std::string_view text) {
+  utf8proc_uint8_t* decomposed = nullptr;
+  utf8proc_ssize_t length =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                   static_cast<utf8proc_ssize_t>(text.size()), &decomposed,
+                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE));
+  if (length < 0) return std::string(text);
+  std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(decomposed, &std::free);
+  return std::string(reinterpret_cast<const char*>(decomposed), static_cast<size_t>(length));
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {

@@ -12,6 +12,10 @@ namespace corvane::text {
 // precomposed é equals e followed by U+0301. Letter case counts.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
+// The canonical decomposition of the text: two texts are canonically equal exactly when their
+// decompositions are equal bytes. An ASCII text is its own decomposition.
+std::string canonicalDecomposition(std::string_view text);
+
 // The text split into user-perceived characters (extended grapheme clusters).
 std::vector<std::string_view> graphemeClusters(std::string_view text);
 

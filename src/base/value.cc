@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "base/text.h"
 
@@ -51,10 +53,124 @@ std::string shortestDecimal(float number) {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Inside a list or dictionary texts are quoted, at the top level they are not.
-std::string nestedDescription(const Value& value) {
-  if (const std::string* text = value.text()) return quoted(*text);
+// Runs `lookup` with the key's canonical form; an ASCII key is its own, and is not copied.
+template <class Lookup>
+auto withCanonicalForm(std::string_view key, Lookup lookup) {
+  if (text::isAscii(key)) return lookup(key);
+  return lookup(std::string_view(text::canonicalDecomposition(key)));
+}
+
+using ValuePair = std::pair<const Value*, const Value*>;
+
+// False when the dictionaries differ in their keys; otherwise queues the pairs of values under
+// equal keys.
+bool pushEntryPairs(const Dictionary& a, const Dictionary& b, std::vector<ValuePair>& pending) {
+  if (a.size() != b.size()) return false;
+  for (const Dictionary::Entry& entry : a) {
+    const Value* other = b.find(entry.key);
+    if (other == nullptr) return false;
+    pending.emplace_back(&entry.value, other);
+  }
+  return true;
+}
+
+bool equalLeaves(const Value& a, const Value& b) {
+  switch (a.kind()) {
+    case Value::Kind::kNull:
+      return true;
+    case Value::Kind::kBoolean:
+      return a.boolean() == b.boolean();
+    case Value::Kind::kInt32:
+    case Value::Kind::kInt64:
+      return a.int64() == b.int64();
+    case Value::Kind::kFloat:
+    case Value::Kind::kDouble:
+      return a.real() == b.real();  // a float widens exactly
+    case Value::Kind::kText:
+      return text::canonicallyEqual(*a.text(), *b.text());
+    case Value::Kind::kJsonNumber:
+      return *a.jsonNumber() == *b.jsonNumber();
+    case Value::Kind::kObject:
+      return a.object() == b.object();
+    case Value::Kind::kList:
+    case Value::Kind::kDictionary:
+      break;
+  }
+  return false;
+}
+
+// Compares every queued pair, queueing the children of lists and dictionaries in turn.
+bool equalTrees(std::vector<ValuePair>& pending) {
+  while (!pending.empty()) {
+    auto [a, b] = pending.back();
+    pending.pop_back();
+    if (a->kind() != b->kind()) return false;
+    if (const List* elements = a->list()) {
+      const List& others = *b->list();
+      if (elements->size() != others.size()) return false;
+      for (size_t i = 0; i < elements->size(); ++i)
+        pending.emplace_back(&(*elements)[i], &others[i]);
+    } else if (const Dictionary* entries = a->dictionary()) {
+      if (!pushEntryPairs(*entries, *b->dictionary(), pending)) return false;
+    } else if (!equalLeaves(*a, *b)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The description of a value that is neither a list nor a dictionary; texts inside a list or
+// dictionary are quoted, at the top level they are not.
+std::string leafDescription(const Value& value, bool nested) {
+  if (nested && value.text() != nullptr) return quoted(*value.text());
   return value.description();
+}
+
+// Describes a list or dictionary with an explicit stack of the containers open at each point.
+std::string containerDescription(const Value& root) {
+  struct Open {
+    const Value* container;
+    size_t next = 0;
+  };
+  std::string result;
+  std::vector<Open> open;
+  auto enter = [&](const Value& container) {
+    const Dictionary* entries = container.dictionary();
+    if (entries != nullptr && entries->empty()) {
+      result += "[:]";
+      return;
+    }
+    result += '[';
+    open.push_back({&container});
+  };
+  enter(root);
+  while (!open.empty()) {
+    Open& top = open.back();
+    const List* elements = top.container->list();
+    const Dictionary* entries = top.container->dictionary();
+    size_t count = elements != nullptr ? elements->size() : entries->size();
+    if (top.next == count) {
+      result += ']';
+      open.pop_back();
+      continue;
+    }
+    if (top.next > 0) result += ", ";
+    const Value* child;
+    if (elements != nullptr) {
+      child = &(*elements)[top.next];
+    } else {
+      const Dictionary::Entry& entry = *(entries->begin() + static_cast<std::ptrdiff_t>(top.next));
+      result += quoted(entry.key) + ": ";
+      child = &entry.value;
+    }
+    ++top.next;
+    if (child->list() != nullptr || child->dictionary() != nullptr) {
+      enter(*child);
+    } else {
+      result += leafDescription(*child, true);
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -96,10 +212,9 @@ Dictionary::iterator Dictionary::begin() { return entries_.begin(); }
 Dictionary::iterator Dictionary::end() { return entries_.end(); }
 
 const Value* Dictionary::find(std::string_view key) const {
-  for (const Entry& entry : entries_) {
-    if (text::canonicallyEqual(entry.key, key)) return &entry.value;
-  }
-  return nullptr;
+  auto found = withCanonicalForm(
+      key, [&](std::string_view canonical) { return positions_.find(canonical); });
+  return found == positions_.end() ? nullptr : &entries_[found->second].value;
 }
 
 Value* Dictionary::find(std::string_view key) {
@@ -107,19 +222,25 @@ Value* Dictionary::find(std::string_view key) {
 }
 
 void Dictionary::set(std::string key, Value value) {
-  if (Value* existing = find(key)) {
-    *existing = std::move(value);
+  std::string canonical = text::isAscii(key) ? key : text::canonicalDecomposition(key);
+  auto [position, added] = positions_.try_emplace(std::move(canonical), entries_.size());
+  if (!added) {
+    entries_[position->second].value = std::move(value);
     return;
   }
   entries_.push_back(Entry{std::move(key), std::move(value)});
 }
 
 bool Dictionary::erase(std::string_view key) {
-  auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
-    return text::canonicallyEqual(entry.key, key);
-  });
-  if (found == entries_.end()) return false;
-  entries_.erase(found);
+  auto found = withCanonicalForm(
+      key, [&](std::string_view canonical) { return positions_.find(canonical); });
+  if (found == positions_.end()) return false;
+  size_t erased = found->second;
+  positions_.erase(found);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(erased));
+  for (auto& [canonical, position] : positions_) {
+    if (position > erased) --position;
+  }
   return true;
 }
 
@@ -128,12 +249,84 @@ void Dictionary::merged(const Dictionary& with) {
 }
 
 bool operator==(const Dictionary& a, const Dictionary& b) {
-  if (a.size() != b.size()) return false;
-  for (const Dictionary::Entry& entry : a.entries_) {
-    const Value* other = b.find(entry.key);
-    if (other == nullptr || !(*other == entry.value)) return false;
+  std::vector<ValuePair> pending;
+  return pushEntryPairs(a, b, pending) && equalTrees(pending);
+}
+
+Value::Value(const Value& other) {
+  if (other.isContainer()) {
+    copyTree(other);
+  } else {
+    storage_ = other.storage_;
   }
-  return true;
+}
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) *this = Value(other);
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this == &other) return *this;
+  // The old contents go through the destructor's walk, not the variant's recursive one, and stay
+  // alive until `other`, which may be one of them, has been moved in.
+  Value old(std::move(*this));
+  storage_ = std::move(other.storage_);
+  return *this;
+}
+
+Value::~Value() {
+  if (!isContainer()) return;
+  std::vector<Value> detached;
+  detachNestedChildren(detached);
+  while (!detached.empty()) {
+    // Destroyed at the end of each turn holding no nested containers of its own.
+    Value next = std::move(detached.back());
+    detached.pop_back();
+    next.detachNestedChildren(detached);
+  }
+}
+
+void Value::detachNestedChildren(std::vector<Value>& detached) {
+  auto detach = [&](Value& child) {
+    const List* elements = child.list();
+    const Dictionary* entries = child.dictionary();
+    if ((elements != nullptr && !elements->empty()) || (entries != nullptr && !entries->empty())) {
+      detached.push_back(std::move(child));
+    }
+  };
+  if (List* elements = list()) {
+    for (Value& element : *elements) detach(element);
+  } else if (Dictionary* entries = dictionary()) {
+    for (Dictionary::Entry& entry : *entries) detach(entry.value);
+  }
+}
+
+void Value::copyTree(const Value& source) {
+  struct Pending {
+    const Value* from;
+    Value* to;
+  };
+  std::vector<Pending> pending{{&source, this}};
+  while (!pending.empty()) {
+    auto [from, to] = pending.back();
+    pending.pop_back();
+    // Every child is made before any is filled, so the pointers kept in `pending` stay valid.
+    if (const List* elements = from->list()) {
+      List& copy = to->storage_.emplace<List>(elements->size());
+      for (size_t i = 0; i < elements->size(); ++i) pending.push_back({&(*elements)[i], &copy[i]});
+    } else if (const Dictionary* entries = from->dictionary()) {
+      Dictionary& copy = to->storage_.emplace<Dictionary>();
+      copy.positions_ = entries->positions_;
+      copy.entries_.resize(entries->size());
+      for (size_t i = 0; i < entries->size(); ++i) {
+        copy.entries_[i].key = entries->entries_[i].key;
+        pending.push_back({&entries->entries_[i].value, &copy.entries_[i].value});
+      }
+    } else {
+      to->storage_ = from->storage_;
+    }
+  }
 }
 
 std::optional<bool> Value::boolean() const {
@@ -189,24 +382,9 @@ std::string Value::description() const {
       return shortestDecimal(std::get<double>(storage_));
     case Kind::kText:
       return std::get<std::string>(storage_);
-    case Kind::kList: {
-      std::string result = "[";
-      for (const Value& element : std::get<List>(storage_)) {
-        if (result.size() > 1) result += ", ";
-        result += nestedDescription(element);
-      }
-      return result + "]";
-    }
-    case Kind::kDictionary: {
-      const auto& dictionary = std::get<Dictionary>(storage_);
-      if (dictionary.empty()) return "[:]";
-      std::string result = "[";
-      for (const Dictionary::Entry& entry : dictionary) {
-        if (result.size() > 1) result += ", ";
-        result += quoted(entry.key) + ": " + nestedDescription(entry.value);
-      }
-      return result + "]";
-    }
+    case Kind::kList:
+    case Kind::kDictionary:
+      return containerDescription(*this);
     case Kind::kJsonNumber:
       return std::visit(
           [](auto number) {
@@ -226,9 +404,8 @@ std::string Value::description() const {
 }
 
 bool operator==(const Value& a, const Value& b) {
-  if (a.kind() != b.kind()) return false;
-  if (const std::string* text = a.text()) return text::canonicallyEqual(*text, *b.text());
-  return a.storage_ == b.storage_;
+  std::vector<ValuePair> pending{{&a, &b}};
+  return equalTrees(pending);
 }
 
 }  // namespace corvane

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+
+#include "support/nested_value.h"
+#include "support/time_bound.h"
 
 namespace corvane {
 namespace {
+
+using namespace std::string_view_literals;
 
 class Opaque : public OpaqueObject {
  public:
@@ -86,10 +94,87 @@ TEST(JsonRead, NumbersConvertOnlyWhenExactlyRepresentable) {
 }
 
 TEST(JsonRead, MalformedDocumentsAreErrors) {
-  for (const char* document : {"", "{", "{\"a\":}", "not json", "[1,]", "\"\xff\""}) {
+  const std::string_view malformed[] = {
+      "",
+      "{",
+      "{\"a\":}",
+      "not json",
+      "[1,]",
+      "\"\xff\"",
+      // Anything but white space after the value.
+      "{}\0"sv,
+      "{}\0{}"sv,
+      "{} \0 "sv,
+      "\0{}"sv,
+      "\"a\0b\""sv,
+      "[1]\0]"sv,
+      "{}{}",
+      "1 2",
+      "[] x",
+      "{} \f",
+      "{}\xC2\xA0",
+  };
+  for (std::string_view document : malformed) {
     Result<Value> read = json::read(document);
-    EXPECT_FALSE(read.ok()) << document;
+    EXPECT_FALSE(read.ok()) << testing::PrintToString(std::string(document));
   }
+  for (std::string_view document : {" {} ", "\t[1]\r\n", "\n\"text\" "}) {
+    EXPECT_TRUE(json::read(document).ok()) << document;
+  }
+}
+
+// Lists and dictionaries nested `depth` deep around 1.
+std::string nestedDocument(size_t depth, bool objects) {
+  std::string document;
+  for (size_t i = 0; i < depth; ++i) document += objects ? "{\"k\":" : "[";
+  document += "1";
+  for (size_t i = 0; i < depth; ++i) document += objects ? "}" : "]";
+  return document;
+}
+
+TEST(JsonDepth, ReadingAndWritingStopAtTheBoundWithAnError) {
+  for (bool objects : {false, true}) {
+    SCOPED_TRACE(objects ? "objects" : "arrays");
+    Result<Value> deepest = json::read(nestedDocument(json::kMaximumDepth, objects));
+    ASSERT_TRUE(deepest.ok()) << deepest.error().description();
+    EXPECT_EQ(json::write(deepest.value()).value(), nestedDocument(json::kMaximumDepth, objects));
+
+    for (size_t depth : {json::kMaximumDepth + 1, size_t{20'000}}) {
+      Result<Value> read = json::read(nestedDocument(depth, objects));
+      ASSERT_FALSE(read.ok()) << depth;
+      EXPECT_NE(read.error().localizedDescription().find("Nesting deeper than 512 levels"),
+                std::string::npos)
+          << read.error().localizedDescription();
+    }
+    // A deep document that is cut short fails as well.
+    EXPECT_FALSE(json::read(std::string(20'000, objects ? '{' : '[')).ok());
+  }
+  EXPECT_TRUE(json::write(test::nestedValue(json::kMaximumDepth, false)).ok());
+  for (size_t depth : {json::kMaximumDepth + 1, size_t{20'000}}) {
+    Result<std::string> written = json::write(test::nestedValue(depth, true), json::Style::kPretty);
+    ASSERT_FALSE(written.ok()) << depth;
+    EXPECT_NE(written.error().localizedDescription().find("Nesting deeper than 512 levels"),
+              std::string::npos);
+  }
+}
+
+TEST(JsonRead, ThousandsOfNonAsciiKeysDecodeInNearLinearTime) {
+  std::string document = "{";
+  for (int i = 0; i < 5000; ++i) {
+    if (i > 0) document += ',';
+    document += "\"\xC3\xA9t\xC3\xA9-" + std::to_string(i) + "\":" + std::to_string(i);
+  }
+  document += ",\"e\xCC\x81te\xCC\x81-0\":\"last\"}";
+  auto start = std::chrono::steady_clock::now();
+  Result<Value> read = json::read(document);
+  // A generous bound: comparing each key with every earlier one took seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, test::kNearLinearTimeBound);
+  ASSERT_TRUE(read.ok());
+  const Dictionary& object = *read.value().dictionary();
+  ASSERT_EQ(object.size(), 5000u) << "the decomposed key is the first key again";
+  EXPECT_EQ(object.begin()->key, "\xC3\xA9t\xC3\xA9-0");
+  EXPECT_EQ(*object.begin()->value.text(), "last");
+  EXPECT_EQ((object.end() - 1)->key, "\xC3\xA9t\xC3\xA9-4999");
 }
 
 TEST(JsonRead, ObjectOrListRefusesABareTopLevelValue) {

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "support/nested_value.h"
+#include "support/time_bound.h"
+
 namespace corvane {
 namespace {
 
@@ -48,6 +55,71 @@ TEST(Dictionary, MergedLetsTheOtherDictionaryWin) {
   Dictionary unchanged = receiver;
   receiver.merged(Dictionary{});
   EXPECT_EQ(receiver, unchanged);
+}
+
+TEST(Dictionary, ErasingKeepsTheOrderAndEveryOtherKeyFindable) {
+  Dictionary dictionary{{"a", 1}, {"\xC3\xA9", 2}, {"c", 3}, {"d", 4}};
+  EXPECT_TRUE(dictionary.erase("e\xCC\x81"));
+  EXPECT_FALSE(dictionary.erase("e\xCC\x81"));
+  dictionary.set("a", 10);
+  dictionary.set("\xC3\xA9", 20);
+  std::vector<std::pair<std::string, Value>> entries;
+  for (const Dictionary::Entry& entry : dictionary) entries.emplace_back(entry.key, entry.value);
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, Value>>{
+                         {"a", 10}, {"c", 3}, {"d", 4}, {"\xC3\xA9", 20}}));
+  EXPECT_EQ(dictionary.find("d")->int64(), 4);
+  EXPECT_EQ(dictionary, (Dictionary{{"\xC3\xA9", 20}, {"d", 4}, {"c", 3}, {"a", 10}}))
+      << "equality does not depend on the order";
+  EXPECT_NE(dictionary, (Dictionary{{"\xC3\xA9", 20}, {"d", 4}, {"c", 3}, {"b", 10}}));
+}
+
+TEST(Dictionary, ThousandsOfNonAsciiKeysAreSetInNearLinearTime) {
+  constexpr int kKeys = 5000;
+  auto keyOf = [](int i) { return "cl\xC3\xA9-" + std::to_string(i); };
+  auto start = std::chrono::steady_clock::now();
+  Dictionary dictionary;
+  for (int i = 0; i < kKeys; ++i) dictionary.set(keyOf(i), i);
+  for (int i = 0; i < kKeys; ++i) dictionary.set("cle\xCC\x81-" + std::to_string(i), -i);
+  Dictionary copy = dictionary;
+  bool equal = copy == dictionary;
+  // A generous bound: scanning every earlier key took several seconds here.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, test::kNearLinearTimeBound);
+  EXPECT_TRUE(equal);
+  ASSERT_EQ(dictionary.size(), static_cast<size_t>(kKeys));
+  EXPECT_EQ(dictionary.begin()->key, keyOf(0));
+  EXPECT_EQ((dictionary.end() - 1)->value.int64(), 1 - kKeys);
+}
+
+Value& innermost(Value& value) {
+  Value* inner = &value;
+  while (true) {
+    if (List* list = inner->list()) {
+      inner = &list->front();
+    } else if (Dictionary* dictionary = inner->dictionary()) {
+      inner = &dictionary->begin()->value;
+    } else {
+      return *inner;
+    }
+  }
+}
+
+TEST(Value, DeeplyNestedValuesAreCopiedComparedDescribedAndDestroyed) {
+  constexpr size_t kDepth = test::kStackExhaustingDepth;
+  for (bool dictionaries : {false, true}) {
+    SCOPED_TRACE(dictionaries ? "dictionaries" : "lists");
+    Value deep = test::nestedValue(kDepth, dictionaries, "leaf");
+    Value copy = deep;
+    EXPECT_TRUE(copy == deep);
+    std::string description = copy.description();
+    std::string opening = dictionaries ? "[\"k\": " : "[";
+    EXPECT_EQ(description.size(), kDepth * (opening.size() + 1) + 6);
+    EXPECT_EQ(description.find("\"leaf\""), kDepth * opening.size());
+
+    innermost(copy) = "changed";
+    EXPECT_FALSE(copy == deep);
+    deep = std::move(copy);  // destroys the tree it held
+    EXPECT_EQ(innermost(deep), Value("changed"));
+  }
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ TEST(Redaction, EveryTokenMemberOfAJsonTextIsShortenedAndNothingElseChanges) {
        R"({"responseCode":200,"responseText":"OK"})"},
       {"not json at all", "not json at all"},
       {R"({"token":"unterminated-secret-value)", R"({"token":"…")"},
+      // What is shown of a token stays a JSON string.
+      {R"({"token":"a\"\\\u0001bcdefghij"})", R"({"token":"a\"\\\u0001…"})"},
   };
   for (const Case& c : cases) EXPECT_EQ(redactingTokens(c.json), c.shown) << c.json;
 }

@@ -5,6 +5,8 @@
 namespace corvane::core {
 namespace {
 
+using namespace std::string_view_literals;
+
 struct Decodes {
   bool result = false;
   bool auth = false;
@@ -19,7 +21,7 @@ Decodes decodeAll(std::string_view body) {
 
 TEST(ResponseRecords, DecodingTable) {
   struct Case {
-    const char* body;
+    std::string_view body;
     Decodes expected;
   };
   const Decodes all{true, true, true, true};
@@ -46,6 +48,13 @@ TEST(ResponseRecords, DecodingTable) {
       {R"([{"responseCode":200,"responseText":"OK"}])", none},
       {"not json", none},
       {"", none},
+      // Anything but white space after the answer makes it no JSON.
+      {" \t\r\n{\"responseCode\":200,\"responseText\":\"OK\"} \t\r\n", all},
+      {"{\"responseCode\":200,\"responseText\":\"OK\"}\0garbage"sv, none},
+      {"{\"responseCode\":200,\"responseText\":\"OK\"}\0{\"responseCode\":500}"sv, none},
+      {"{\"responseCode\":200,\"responseText\":\"OK\"}\0"sv, none},
+      {R"({"responseCode":200,"responseText":"OK"}{"responseCode":500,"responseText":"no"})", none},
+      {R"({"responseCode":200,"responseText":"OK"} x)", none},
   };
   for (const Case& c : cases) {
     Decodes got = decodeAll(c.body);

@@ -170,6 +170,9 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
   const std::string rejected = R"({"responseCode":401,"responseText":"Unauthorized"})";
   const std::string withoutData = R"({"responseCode":200,"responseText":"OK"})";
   const std::string codeAsText = R"({"responseCode":"200","responseText":"OK"})";
+  const std::string nestedDeeply = R"({"responseCode":200,"responseText":"OK","x":)" +
+                                   std::string(20'000, '[') + std::string(20'000, ']') + "}";
+  const std::string trailingNul = withoutData + std::string(1, '\0') + acceptedAnswer(kOtherToken);
   const Case cases[] = {
       {"rejected", "", ScriptedAnswer{401, rejected}, std::nullopt, kToken, {"MMP: " + rejected}},
       {"rejected under an extra code",
@@ -208,6 +211,18 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
        acceptedAnswer(kToken),
        kToken,
        {"MMP: " + codeAsText, ""}},
+      {"nested deeply",
+       "",
+       ScriptedAnswer{200, nestedDeeply},
+       acceptedAnswer(kToken),
+       kToken,
+       {"MMP: " + nestedDeeply, ""}},
+      {"a second document after a NUL byte",
+       "",
+       ScriptedAnswer{200, trailingNul},
+       acceptedAnswer(kToken),
+       kToken,
+       {"MMP: " + withoutData + std::string(1, '\0') + acceptedAnswer("tok-…"), ""}},
       {"no body", "", std::nullopt, acceptedAnswer(kToken), kToken, {}},
   };
   int round = 0;

@@ -103,7 +103,8 @@ void EventData::resetChainForTesting() { chain().advance(""); }
 
 std::string EventData::toJsonString(const Dictionary* dictionary) {
   if (dictionary == nullptr || dictionary->empty()) return "{}";
-  Result<std::string> text = json::write(Value(*dictionary), json::Style::kCompact);
+  Result<std::string> text =
+      json::write(Value(*dictionary), json::Style::kCompact, kMaximumDataDepth);
   if (!text) {
     Logger::log("Error converting dictionary to JSON string: " + text.error().description());
     return "{}";
@@ -112,7 +113,7 @@ std::string EventData::toJsonString(const Dictionary* dictionary) {
 }
 
 std::optional<Dictionary> EventData::jsonStringToDict(std::string_view jsonString) {
-  Result<Value> document = json::readObjectOrList(jsonString);
+  Result<Value> document = json::readObjectOrList(jsonString, kMaximumDataDepth);
   if (!document) {
     Logger::log("Error converting JSON string to dictionary: " + document.error().description());
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
 #include "base/result.h"
 #include "core/events/keyed_coding.h"
 #include "corvane/value.h"
@@ -31,11 +32,16 @@ class EventData {
   // For test fixtures: the next chained event has none before it, as after a launch.
   static void resetChainForTesting();
 
+  // The deepest nesting of an event's data. An upload puts the data's entries four levels down
+  // (the body, its event list, the event's form, its data list), so that every upload of the
+  // event stays within the JSON depth bound.
+  static constexpr size_t kMaximumDataDepth = json::kMaximumDepth - 4;
+
   // The compact JSON object text of the dictionary; "{}" when it is null, empty or has no JSON
-  // form (the debug log then says why).
+  // form, nested deeper than kMaximumDataDepth included (the debug log then says why).
   static std::string toJsonString(const Dictionary* dictionary);
-  // The object a JSON text holds; absent for any other text (the debug log says why when the text
-  // is not JSON at all).
+  // The object a JSON text holds; absent for any other text, and for one nested deeper than
+  // kMaximumDataDepth (the debug log says why when the text is not JSON at all or too deep).
   static std::optional<Dictionary> jsonStringToDict(std::string_view jsonString);
 
   // The form in which the back end receives an event: its fields, the data as a key-value list and

@@ -61,8 +61,11 @@ std::string redactingTokens(std::string_view json) {
       Result<Value> decoded = json::read(literal);
       const std::string* token = decoded ? decoded.value().text() : nullptr;
       result.append(json.substr(copied, start - copied));
-      // A value that does not decode is hidden whole.
-      result += '"' + (token != nullptr ? redactedToken(*token) : std::string(kEllipsis)) + '"';
+      // A value that does not decode is hidden whole. The shown part is escaped as JSON, so that a
+      // token holding a quote, a backslash or a control character leaves the text JSON.
+      Result<std::string> shown =
+          json::write(Value(token != nullptr ? redactedToken(*token) : std::string(kEllipsis)));
+      result += shown ? shown.value() : '"' + std::string(kEllipsis) + '"';
       copied = end;
       valueOfToken = false;
     }

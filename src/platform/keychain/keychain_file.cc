@@ -92,7 +92,11 @@ Result<std::vector<Item>> read(const std::filesystem::path& path) {
     if (content.error().code() == ENOENT) return std::vector<Item>{};
     return failure(keychain_status::kIO, "the keychain file cannot be read");
   }
-  Result<Value> document = json::read(content.value());
+  return decode(content.value());
+}
+
+Result<std::vector<Item>> decode(std::string_view content) {
+  Result<Value> document = json::read(content);
   const Dictionary* root = document ? document.value().dictionary() : nullptr;
   const Value* itemsValue = root != nullptr ? root->find("items") : nullptr;
   const List* list = itemsValue != nullptr ? itemsValue->list() : nullptr;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -22,6 +23,8 @@ struct Item {
 // The items stored in the file; none when there is no file yet. Fails with the keychain status in
 // the error's code: kIO when the file cannot be read, kDecode when it is not a keychain file.
 Result<std::vector<Item>> read(const std::filesystem::path& path);
+// The items of a keychain file's contents; fails with kDecode when they are not a keychain file.
+Result<std::vector<Item>> decode(std::string_view content);
 
 // Replaces the file with one holding the items, readable by the user alone. kSuccess, or kIO when
 // it could not be written (the old file then stays), or kParam for a service or account that is

@@ -14,6 +14,7 @@
 #include "core/storage/storage_helper.h"
 #include "support/dev_mode.h"
 #include "support/fake_platform.h"
+#include "support/nested_value.h"
 #include "support/options_scope.h"
 
 namespace corvane::core {
@@ -176,6 +177,37 @@ TEST_F(EventDataTest, DataWithoutJsonFormStillMakesAnEvent) {
     EXPECT_TRUE(log.starts_with("MMP: Error converting dictionary to JSON string: Error Domain="))
         << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  }
+}
+
+TEST_F(EventDataTest, DataNestedUpToItsBoundUploadsAndDeeperDataIsRefused) {
+  test::DevModeScope devMode(true);
+  for (size_t depth : {EventData::kMaximumDataDepth, EventData::kMaximumDataDepth + 1}) {
+    SCOPED_TRACE(depth);
+    bool fits = depth <= EventData::kMaximumDataDepth;
+    Dictionary data = std::move(*test::nestedValue(depth, true).dictionary());
+    std::string tooDeep =
+        "Nesting deeper than " + std::to_string(EventData::kMaximumDataDepth) + " levels.";
+
+    testing::internal::CaptureStdout();
+    EventData built = event("e", &data);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(built.data() == "{}", !fits);
+    EXPECT_EQ(log.find(tooDeep) != std::string::npos, !fits) << log;
+
+    // Data stored deeper than the bound (by an older build) reads back as none.
+    testing::internal::CaptureStdout();
+    std::optional<Dictionary> read = EventData::jsonStringToDict(compact(Value(data)));
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read.has_value(), fits);
+    EXPECT_EQ(log.find(tooDeep) != std::string::npos, !fits) << log;
+
+    // The upload body of the event, as the tracker sends it, has a JSON text that reads back.
+    Dictionary body;
+    body.set("events", EventData::convertToArray({stored(compact(Value(data)), "s")}));
+    Result<std::string> written = json::write(Value(std::move(body)));
+    ASSERT_TRUE(written.ok()) << written.error().description();
+    EXPECT_TRUE(json::read(written.value()).ok());
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "base/json.h"
 #include "core/events/database_helper.h"
+#include "core/events/event_data.h"
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
 #include "platform/http/http_transport.h"
@@ -19,6 +20,7 @@
 #include "support/dev_mode.h"
 #include "support/fake_back_end.h"
 #include "support/fake_platform.h"
+#include "support/nested_value.h"
 #include "support/options_scope.h"
 #include "support/output_lines.h"
 
@@ -356,6 +358,55 @@ TEST_F(TrackingEventTest, TheStoredUserIdOverridesTheCallersOne) {
   ASSERT_EQ(data.size(), 2u);
   EXPECT_EQ(*data["a"].find("qvt_mmp_user_id"), Value("u-42"));
   EXPECT_FALSE(data["b"].contains("qvt_mmp_user_id"));
+}
+
+TEST_F(TrackingEventTest, DeepAnswersAndDeepEventDataAreRefusedAndTrackingGoesOn) {
+  test::DevModeScope devMode(true);
+  const std::string deepAnswer = R"({"responseCode":200,"responseText":"OK","x":)" +
+                                 std::string(20'000, '[') + std::string(20'000, ']') + "}";
+  backEnd.answer(kEventLog, 200, deepAnswer);
+  backEnd.script(kHeartBeat, {{200, deepAnswer}});
+  Dictionary deepData = std::move(*test::nestedValue(20'000, true).dictionary());
+
+  testing::internal::CaptureStdout();
+  TrackingEvent::trackEvent("deep", std::move(deepData));
+  advanceTicks(6);  // a batch every 5 s and the first heartbeat at 30 s, all answered too deeply
+  std::vector<std::string> lines = test::outputLines(testing::internal::GetCapturedStdout());
+  std::vector<RecordedRequest> sent = uploads();
+  ASSERT_EQ(sent.size(), 6u);
+  ASSERT_EQ(backEnd.requestsTo(kHeartBeat).size(), 1u);
+
+  auto logged = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  const std::string tooDeep = "Nesting deeper than ";
+  EXPECT_TRUE(logged("MMP: Error converting dictionary to JSON string: Error Domain=" +
+                     std::string(json::kErrorDomain) +
+                     " Code=3840 \"Invalid value in JSON write: Nesting deeper than " +
+                     std::to_string(EventData::kMaximumDataDepth) + " levels.\""));
+  auto sync = std::find(lines.begin(), lines.end(), "MMP: ----- sync error -----");
+  ASSERT_NE(sync, lines.end());
+  ASSERT_NE(sync + 1, lines.end());
+  EXPECT_NE((sync + 1)->find(tooDeep), std::string::npos) << *(sync + 1);
+  EXPECT_EQ(std::count_if(
+                lines.begin(), lines.end(),
+                [&](const std::string& line) { return line.find(tooDeep) != std::string::npos; }),
+            1 + 6 + 1)
+      << "the event data, each batch's answer and the heartbeat's answer";
+
+  std::vector<Uploaded> events = eventsIn(sent.back());
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].key, "deep");
+  EXPECT_TRUE(events[0].data.empty()) << "data with no JSON form travels as an empty object";
+  EXPECT_EQ(stored(), 1u);
+
+  backEnd.answer(kEventLog, 200, kAccepted);
+  track("after");
+  advanceTicks(1);
+  sent = uploads();
+  ASSERT_EQ(sent.size(), 7u);
+  EXPECT_EQ(keysIn(sent.back()), (std::vector<std::string>{"deep", "after"}));
+  EXPECT_EQ(stored(), 0u);
 }
 
 TEST_F(TrackingEventTest, TheHeartBeatFollowsTheIntervalTheBackEndSets) {
