@@ -1,10 +1,6 @@
 // What a process killed while it writes its user defaults leaves on disk.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <random>
@@ -13,60 +9,17 @@
 #include <vector>
 
 #include "platform/defaults/user_defaults.h"
+#include "support/child_process.h"
 #include "support/temp_directory.h"
 
 namespace corvane::platform {
 namespace {
 
-// The helper program built beside the test program.
-std::string childProgram() {
-  std::vector<char> self(4096);
-  ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  std::filesystem::path program(std::string(self.data(), length > 0 ? length : 0));
-  return (program.parent_path() / "corvane_defaults_child").string();
-}
-
-// A running helper whose standard output the test reads.
-class Child {
+// A helper process that uses a user-defaults store.
+class Child : public test::ChildProcess {
  public:
-  explicit Child(std::vector<std::string> arguments) {
-    int pipeEnds[2];
-    EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    std::string program = childProgram();
-    std::vector<char*> argv{program.data()};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0)
-        << program;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    output_ = pipeEnds[0];
-  }
-  ~Child() { close(output_); }
-
-  // The child's standard output up to the first line break, or to its end.
-  std::string readLine() {
-    std::string line;
-    char c;
-    while (read(output_, &c, 1) == 1 && c != '\n') line.push_back(c);
-    return line;
-  }
-
-  // Waits for the child to end; the signal that ended it, or 0.
-  int wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  }
-
-  void kill() { ::kill(pid_, SIGKILL); }
-
- private:
-  pid_t pid_ = -1;
-  int output_ = -1;
+  explicit Child(std::vector<std::string> arguments)
+      : ChildProcess("corvane_defaults_child", std::move(arguments)) {}
 };
 
 TEST(KilledWriter, TextsWrittenInASignalHandlerReachTheNextOpening) {
