@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -8,12 +9,23 @@
 
 namespace corvane::test {
 
-// A fresh directory under the system's temporary directory, removed with everything in it when
-// the object goes away.
+// Where a test that writes much keeps its files: in memory (/dev/shm) where the machine has it,
+// else the system's temporary directory.
+inline std::filesystem::path memoryBackedTemporaryBase() {
+  std::error_code ignored;
+  if (std::filesystem::is_directory("/dev/shm", ignored) && access("/dev/shm", W_OK) == 0) {
+    return "/dev/shm";
+  }
+  return std::filesystem::temp_directory_path();
+}
+
+// A fresh directory under the system's temporary directory (or another base), removed with
+// everything in it when the object goes away.
 class TempDirectory {
  public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+  explicit TempDirectory(
+      const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "corvane-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempDirectory() {
