@@ -126,4 +126,13 @@ Result<Value> read(std::string_view text) {
   }
 }
 
+Result<Value> readObjectOrList(std::string_view document) {
+  Result<Value> value = read(document);
+  if (!value) return value;
+  Value::Kind kind = value.value().kind();
+  if (kind == Value::Kind::kDictionary || kind == Value::Kind::kList) return value;
+  return invalid(
+      "JSON text did not start with array or object and option to allow fragments not set.");
+}
+
 }  // namespace corvane::json

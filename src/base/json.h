@@ -19,6 +19,10 @@ Result<std::string> write(const Value& value, Style style = Style::kCompact);
 // The value a JSON document holds, or an error describing why the text is not JSON.
 Result<Value> read(std::string_view document);
 
+// As read, for a document whose top level must be an object or a list, as the platform's JSON
+// reader wants by default: a bare number, text or literal is an error too.
+Result<Value> readObjectOrList(std::string_view document);
+
 // The error domain of both operations.
 inline constexpr const char* kErrorDomain = "JSONSerialization";
 

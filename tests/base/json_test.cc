@@ -92,6 +92,16 @@ TEST(JsonRead, MalformedDocumentsAreErrors) {
   }
 }
 
+TEST(JsonRead, ObjectOrListRefusesABareTopLevelValue) {
+  for (const char* document : {"[]", "{}", " [1] "}) {
+    EXPECT_TRUE(json::readObjectOrList(document).ok()) << document;
+  }
+  for (const char* document : {"5", "\"text\"", "null", "true", "", "{"}) {
+    EXPECT_FALSE(json::readObjectOrList(document).ok()) << document;
+  }
+  EXPECT_EQ(json::readObjectOrList("5").error().code(), 3840);
+}
+
 TEST(JsonRoundTrip, WriteThenReadGivesAnEqualStructure) {
   Value original = Dictionary{{"k", List{Dictionary{{"é", "ü"}}, "", Dictionary{}}}, {"n", true}};
   Result<Value> read = json::read(json::write(original).value());

@@ -9,6 +9,7 @@
 #include "core/identity/machine_identifier.h"
 #include "platform/device/interface_addresses.h"
 #include "platform/device/system_name.h"
+#include "support/fake_interface_addresses.h"
 #include "support/fake_platform.h"
 #include "support/options_scope.h"
 
@@ -18,16 +19,10 @@ namespace {
 using platform::AddressFamily;
 using platform::InterfaceAddress;
 
-class FakeInterfaceAddresses : public platform::InterfaceAddresses {
- public:
-  std::optional<std::vector<InterfaceAddress>> list() override { return entries; }
-  std::optional<std::vector<InterfaceAddress>> entries;
-};
-
 class IdentityPlatform : public test::FakePlatform {
  public:
   platform::InterfaceAddresses& interfaceAddresses() override { return addresses; }
-  FakeInterfaceAddresses addresses;
+  test::FakeInterfaceAddresses addresses;
 };
 
 class DeviceInfoTest : public testing::Test {

@@ -154,7 +154,7 @@ int closedPort() {
 
 TEST_F(CurlTransportTest, FailuresGiveThePlatformErrorAndNoBodyExactlyOnce) {
   backEnd_.dropConnection("/dropped");
-  backEnd_.answerWithDelay("/slow", 200, "{}", std::chrono::seconds(5));
+  backEnd_.hold("/slow");  // answered only when the back end stops, long after the time-out
   HttpRequest slow = post("/slow", "{}");
   slow.timeoutSeconds = 0.2;
   HttpRequest smuggling = post("/partner/auth", "{}");

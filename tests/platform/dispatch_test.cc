@@ -98,8 +98,13 @@ TEST(WorkItem, CancelledBeforeItStartsNeverRunsWhileARunningOneFinishes) {
   });
   mainQueue().asyncAfter(1.0, cancelled);
   mainQueue().asyncAfter(1.0, self);
-  SerialQueue("com.example.worker").async(cancelled);
+  // The worker is held busy until the item is cancelled, so the item cannot start first.
+  SerialQueue worker("com.example.worker");
+  std::latch itemCancelled(1);
+  worker.async([&] { itemCancelled.wait(); });
+  worker.async(cancelled);
   cancelled->cancel();
+  itemCancelled.count_down();
 
   fake.time.advanceBy(1.0);
   fake.time.runUntilIdle();

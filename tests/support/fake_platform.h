@@ -22,6 +22,8 @@ namespace corvane::test {
 class FakeDevice : public platform::Device {
  public:
   std::string model() override { return modelName; }
+  std::string systemName() override { return systemNameText; }
+  std::string systemVersion() override { return systemVersionText; }
   std::optional<std::string> identifierForVendor() override { return vendorIdentifier; }
   platform::Rect nativeScreenBounds() override { return screen; }
   int processorCount() override { return processors; }
@@ -30,6 +32,8 @@ class FakeDevice : public platform::Device {
   std::optional<std::string> vendorIdentifier = "6F9619FF-8B86-4D01-B42D-00C04FC964FF";
   platform::Rect screen{0, 0, 390, 844};
   int processors = 6;
+  std::string systemNameText = "iOS";
+  std::string systemVersionText = "17.2";
 };
 
 class FakeBundle : public platform::Bundle {

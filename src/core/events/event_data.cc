@@ -75,18 +75,6 @@ const Error* firstFailure(const Decoded&... decoded) {
   return nullptr;
 }
 
-// A JSON document whose top level is an object or a list: a bare number, text or literal is read
-// as a failure, as the platform's JSON reader does by default.
-Result<Value> readObjectOrList(std::string_view text) {
-  Result<Value> document = json::read(text);
-  if (!document) return document;
-  Value::Kind kind = document.value().kind();
-  if (kind == Value::Kind::kDictionary || kind == Value::Kind::kList) return document;
-  return Error(json::kErrorDomain, 3840,
-               "JSON text did not start with array or object and option to allow fragments not "
-               "set.");
-}
-
 }  // namespace
 
 EventData::EventData(std::string id, std::string key, int64_t time, std::string sessionId,
@@ -122,7 +110,7 @@ std::string EventData::toJsonString(const Dictionary* dictionary) {
 }
 
 std::optional<Dictionary> EventData::jsonStringToDict(std::string_view jsonString) {
-  Result<Value> document = readObjectOrList(jsonString);
+  Result<Value> document = json::readObjectOrList(jsonString);
   if (!document) {
     Logger::log("Error converting JSON string to dictionary: " + document.error().description());
     return std::nullopt;

@@ -13,6 +13,7 @@
 #include "core/records/response_records.h"
 #include "core/session/debouncer.h"
 #include "core/storage/storage_helper.h"
+#include "corvane/deep_link_handler.h"
 
 namespace corvane::core {
 namespace {
@@ -142,6 +143,14 @@ void SessionManager::clear() {
   }
   StorageHelper::shared().removeAuthData();
   TrackingEvent::stopSyncTimer();
+}
+
+void SessionManager::sendSessionDeeplink() {
+  DeepLinkHandler::initDeeplink();
+  std::string deeplink = DeepLinkHandler::getLastDeepLink();
+  if (deeplink.empty()) return;
+  HttpClient::shared().post("/partner/session-deeplink", Dictionary{{"deeplink", deeplink}},
+                            logBodyOr("No data"));
 }
 
 void SessionManager::removeUserToken() {

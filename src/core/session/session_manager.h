@@ -39,6 +39,9 @@ class SessionManager {
   // Forgets the base URL and the token, removes the stored auth answer and stops the upload timer.
   // The device record, the stored credentials and everything else stay.
   static void clear();
+  // Refreshes the attributed deep link (DeepLinkHandler::initDeeplink) and, when one is held,
+  // reports it to the back end; the answer is only logged.
+  static void sendSessionDeeplink();
   // Asks the back end to drop the user's push token; the answer is only logged.
   static void removeUserToken();
   // Merges the data into the device record (its values win) and uploads the whole record once no

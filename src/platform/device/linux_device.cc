@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "platform/device/bundle.h"
 #include "platform/device/device.h"
 #include "platform/device/host_declarations.h"
+#include "platform/device/system_name.h"
 #include "platform/platform.h"
 
 namespace corvane::platform {
@@ -20,6 +22,11 @@ std::optional<std::string> machineId() {
     if (file >> id && !id.empty()) return id;
   }
   return std::nullopt;
+}
+
+// A NUL-padded field of the system name record as text.
+std::string fieldText(const std::array<char, 256>& field) {
+  return std::string(field.data(), strnlen(field.data(), field.size()));
 }
 
 // A name-based UUID (version 5 layout, SHA-256 digest) of the machine id and the app's identifier:
@@ -44,6 +51,8 @@ std::string vendorUuid(const std::string& machine, const std::string& app) {
 class LinuxDevice final : public Device {
  public:
   std::string model() override { return "Linux"; }
+  std::string systemName() override { return fieldText(current().systemName().read().sysname); }
+  std::string systemVersion() override { return fieldText(current().systemName().read().release); }
 
   std::optional<std::string> identifierForVendor() override {
     std::optional<std::string> machine = machineId();
