@@ -15,10 +15,11 @@ namespace corvane::core {
 // from the moment it is tracked until the back end accepts its upload. Every operation is
 // synchronous and safe from any thread: accesses run one at a time on the store's own queue (an
 // access must not be started from inside another). Nothing is thrown; failures go to the debug log.
-// The file and its journal are private to the user (0600). Another process that holds the file's
-// lock is waited for up to the busy timeout. A file that SQLite finds is not a database, or is
-// damaged, is kept aside as the file's name + ".damaged" (or ".damaged.N"), with its journal, and
-// a fresh store takes its place.
+// The file and its journal are private to the user (0600). Another connection that holds the
+// file's lock (a second process of the app) is waited for while it keeps writing, and up to the
+// busy timeout once it stands still; a write that still finds the lock held fails and is logged.
+// A file that SQLite finds is not a database, or is damaged, is kept aside as the file's name +
+// ".damaged" (or ".damaged.N"), with its journal, and a fresh store takes its place.
 class DatabaseHelper {
  public:
   static constexpr const char* kFileName = "vemora_mmp_2.sqlite3";
