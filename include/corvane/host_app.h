@@ -17,6 +17,10 @@ class HostApp {
   // The main screen's size in pixels. Undeclared, a headless process reports 0 by 0.
   static void declareScreen(double widthPixels, double heightPixels);
 
+  // A phone reports its battery only while the app has switched battery monitoring on; so does
+  // the SDK, which never switches it on itself. Off at process start.
+  static void setBatteryMonitoringEnabled(bool enabled);
+
   // A phone app's main thread runs a loop; a Linux process may not. By default the SDK runs its
   // main-queue work (timers, the debounced uploads, UI work) on a thread of its own. A host with a
   // loop of its own may take that work over instead, before starting the SDK: the SDK then calls

@@ -11,6 +11,8 @@ class Bundle;
 class Clock;
 class Device;
 class InterfaceAddresses;
+class Locale;
+class Telephony;
 class SystemName;
 class UserDefaults;
 class Keychain;
@@ -35,6 +37,8 @@ class Platform {
   virtual SystemName& systemName();
   virtual UserDefaults& userDefaults();
   virtual Keychain& keychain();
+  virtual Locale& locale();
+  virtual Telephony& telephony();
   virtual Sha256Facility& sha256Facility();
   virtual SystemValues& systemValues();
   // The scheduler behind every queue. The transport completes on a queue of its own scheduler, so

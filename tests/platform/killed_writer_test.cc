@@ -15,12 +15,7 @@
 namespace corvane::platform {
 namespace {
 
-// A helper process that uses a user-defaults store.
-class Child : public test::ChildProcess {
- public:
-  explicit Child(std::vector<std::string> arguments)
-      : ChildProcess("corvane_defaults_child", std::move(arguments)) {}
-};
+std::string childProgram() { return test::helperProgram("corvane_defaults_child"); }
 
 TEST(KilledWriter, TextsWrittenInASignalHandlerReachTheNextOpening) {
   test::TempDirectory directory;
@@ -30,8 +25,9 @@ TEST(KilledWriter, TextsWrittenInASignalHandlerReachTheNextOpening) {
     defaults->setString("VemoraMMP_last_crash", "an older report");
     defaults->setString("other", "kept");
   }
-  Child child({"crash", file.string(), "VemoraMMP_last_crash", "Signal 11 caught",
-               "VemoraMMP_last_crash_hash", "6512bd43d9caa6e02c990b0a82652dca"});
+  test::ChildProcess child(childProgram(),
+                           {"crash", file.string(), "VemoraMMP_last_crash", "Signal 11 caught",
+                            "VemoraMMP_last_crash_hash", "6512bd43d9caa6e02c990b0a82652dca"});
   ASSERT_EQ(child.wait(), SIGKILL);
 
   auto defaults = UserDefaults::open(file);
@@ -65,7 +61,7 @@ TEST(KilledWriter, AStoreKilledAtRandomMomentsReopensWithValidContent) {
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> delayMicroseconds(0, 30000);
   for (int attempt = 0; attempt < 10; ++attempt) {
-    Child child({"loop", file.string()});
+    test::ChildProcess child(childProgram(), {"loop", file.string()});
     ASSERT_EQ(child.readLine(), "ready");
     // A real process is killed here; the delay only spreads the kill over its write cycle.
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));

@@ -206,10 +206,10 @@ TEST_F(UserDefaultsTest, TooManyOpenFilesInARealProcessKeepTheFileAndItsValues) 
     auto defaults = UserDefaults::open(file);
     defaults->setString("MMP_PartnerCode", "partner");
   }
-  test::ChildProcess child("corvane_defaults_child", {"emfile", file.string(), "new", "value"});
+  test::ChildProcess child(test::helperProgram("corvane_defaults_child"),
+                          {"emfile", file.string(), "new", "value"});
   EXPECT_EQ(child.readLine(), "false true");
   ASSERT_EQ(child.wait(), 0);
-  EXPECT_EQ(child.exitStatus(), 0);
   auto defaults = UserDefaults::open(file);
   EXPECT_EQ(defaults->string("MMP_PartnerCode"), "partner");
   EXPECT_EQ(defaults->string("new"), "value");

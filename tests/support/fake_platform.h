@@ -3,10 +3,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/defaults/user_defaults.h"
 #include "platform/device/bundle.h"
 #include "platform/device/device.h"
+#include "platform/device/locale.h"
+#include "platform/device/telephony.h"
 #include "platform/files/app_directories.h"
 #include "platform/http/curl_transport.h"
 #include "platform/platform.h"
@@ -22,8 +25,12 @@ namespace corvane::test {
 class FakeDevice : public platform::Device {
  public:
   std::string model() override { return modelName; }
+  std::string name() override { return deviceName; }
   std::string systemName() override { return systemNameText; }
   std::string systemVersion() override { return systemVersionText; }
+  platform::UserInterfaceIdiom userInterfaceIdiom() override { return idiom; }
+  float batteryLevel() override { return battery; }
+  platform::BatteryState batteryState() override { return batteryStateValue; }
   std::optional<std::string> identifierForVendor() override { return vendorIdentifier; }
   platform::Rect nativeScreenBounds() override { return screen; }
   int processorCount() override { return processors; }
@@ -32,8 +39,31 @@ class FakeDevice : public platform::Device {
   std::optional<std::string> vendorIdentifier = "6F9619FF-8B86-4D01-B42D-00C04FC964FF";
   platform::Rect screen{0, 0, 390, 844};
   int processors = 6;
+  std::string deviceName = "iPhone";
   std::string systemNameText = "iOS";
   std::string systemVersionText = "17.2";
+  platform::UserInterfaceIdiom idiom = platform::UserInterfaceIdiom::kPhone;
+  // Unknown, as without battery monitoring.
+  float battery = platform::kUnknownBatteryLevel;
+  platform::BatteryState batteryStateValue = platform::BatteryState::kUnknown;
+};
+
+class FakeLocale : public platform::Locale {
+ public:
+  std::vector<std::string> preferredLanguages() override { return languages; }
+  std::optional<std::string> regionCode() override { return region; }
+  std::string timeZoneIdentifier() override { return timeZone; }
+
+  std::vector<std::string> languages{"en-US", "fr"};
+  std::optional<std::string> region = "US";
+  std::string timeZone = "America/New_York";
+};
+
+class FakeTelephony : public platform::Telephony {
+ public:
+  std::optional<std::string> carrierName() override { return carrier; }
+
+  std::optional<std::string> carrier;  // no provider
 };
 
 class FakeBundle : public platform::Bundle {
@@ -60,10 +90,10 @@ class FakeAppDirectories : public platform::AppDirectories {
   }
 };
 
-// A platform whose device, bundle, directories, keychain, system values and SHA-256 facility are
-// fakes, whose user defaults live in the fake data directory, whose time is a manual clock and
-// whose transport is the real one completing on that clock's scheduler; every other service is the
-// real one. Installed for its own lifetime.
+// A platform whose device, bundle, directories, keychain, locale, telephony, system values and
+// SHA-256 facility are fakes, whose user defaults live in the fake data directory, whose time is a
+// manual clock and whose transport is the real one completing on that clock's scheduler; every
+// other service is the real one. Installed for its own lifetime.
 class FakePlatform : public platform::Platform {
  public:
   FakePlatform() : scope_(*this) {}
@@ -78,6 +108,8 @@ class FakePlatform : public platform::Platform {
   platform::Device& device() override { return deviceFake; }
   platform::UserDefaults& userDefaults() override { return *defaults; }
   platform::Keychain& keychain() override { return keychainFake; }
+  platform::Locale& locale() override { return localeFake; }
+  platform::Telephony& telephony() override { return telephonyFake; }
   platform::Sha256Facility& sha256Facility() override { return sha256Fake; }
   platform::SystemValues& systemValues() override { return systemValuesFake; }
   platform::dispatch::Scheduler& dispatch() override { return time.scheduler(); }
@@ -89,6 +121,8 @@ class FakePlatform : public platform::Platform {
   std::unique_ptr<platform::UserDefaults> defaults =
       platform::UserDefaults::open(directories.data() / "standard.defaults");
   FakeKeychain keychainFake;
+  FakeLocale localeFake;
+  FakeTelephony telephonyFake;
   FakeSha256Facility sha256Fake;
   FakeSystemValues systemValuesFake;
   ManualClock time;

@@ -1,5 +1,8 @@
 #include "core/identity/device_info.h"
 
+#include <memory>
+#include <mutex>
+
 #include "core/identity/machine_identifier.h"
 #include "core/options/global_options.h"
 #include "core/storage/storage_helper.h"
@@ -18,9 +21,36 @@ std::string DeviceInfo::getAppId() {
   return appId;
 }
 
+namespace {
+
+struct SharedMachineIdentifier {
+  std::mutex mutex;
+  std::shared_ptr<MachineIdentifier> identifier;  // guarded by mutex; made at the first use
+};
+
+SharedMachineIdentifier& sharedMachineIdentifier() {
+  static SharedMachineIdentifier* shared = new SharedMachineIdentifier();  // used until exit
+  return *shared;
+}
+
+}  // namespace
+
+void forgetSharedMachineIdentifier() {
+  std::lock_guard lock(sharedMachineIdentifier().mutex);
+  sharedMachineIdentifier().identifier.reset();
+}
+
 std::string DeviceInfo::getDeviceIdentifier() {
-  static MachineIdentifier* shared = new MachineIdentifier(platform::current().systemName());
-  return shared->get();
+  std::shared_ptr<MachineIdentifier> identifier;
+  {
+    SharedMachineIdentifier& shared = sharedMachineIdentifier();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.identifier) {
+      shared.identifier = std::make_shared<MachineIdentifier>(platform::current().systemName());
+    }
+    identifier = shared.identifier;
+  }
+  return identifier->get();
 }
 
 std::string DeviceInfo::getAppVersionName() {

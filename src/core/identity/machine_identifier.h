@@ -22,4 +22,8 @@ class MachineIdentifier {
   std::string identifier_;
 };
 
+// Makes the next DeviceInfo::getDeviceIdentifier() read the system name record of the platform in
+// force then, as the first call of a process does; for test fixtures.
+void forgetSharedMachineIdentifier();
+
 }  // namespace corvane::core

@@ -12,6 +12,7 @@ struct Declarations {
   std::mutex mutex;
   std::optional<DeclaredBundle> bundle;
   std::optional<Rect> screen;
+  bool batteryMonitoring = false;
 };
 
 Declarations& declarations() {
@@ -31,6 +32,11 @@ std::optional<Rect> screen() {
   return declarations().screen;
 }
 
+bool batteryMonitoringEnabled() {
+  std::lock_guard lock(declarations().mutex);
+  return declarations().batteryMonitoring;
+}
+
 }  // namespace corvane::platform::host_declarations
 
 namespace corvane {
@@ -46,6 +52,12 @@ void HostApp::declareScreen(double widthPixels, double heightPixels) {
   auto& state = platform::host_declarations::declarations();
   std::lock_guard lock(state.mutex);
   state.screen = platform::Rect{0, 0, widthPixels, heightPixels};
+}
+
+void HostApp::setBatteryMonitoringEnabled(bool enabled) {
+  auto& state = platform::host_declarations::declarations();
+  std::lock_guard lock(state.mutex);
+  state.batteryMonitoring = enabled;
 }
 
 }  // namespace corvane

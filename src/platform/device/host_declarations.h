@@ -15,5 +15,6 @@ struct DeclaredBundle {
 
 std::optional<DeclaredBundle> bundle();
 std::optional<Rect> screen();
+bool batteryMonitoringEnabled();
 
 }  // namespace corvane::platform::host_declarations

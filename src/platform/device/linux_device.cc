@@ -1,15 +1,16 @@
 #include <openssl/evp.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 
 #include "platform/device/bundle.h"
 #include "platform/device/device.h"
 #include "platform/device/host_declarations.h"
-#include "platform/device/system_name.h"
+#include "platform/device/linux_device_facts.h"
+#include "platform/files/text_file.h"
 #include "platform/platform.h"
 
 namespace corvane::platform {
@@ -22,11 +23,6 @@ std::optional<std::string> machineId() {
     if (file >> id && !id.empty()) return id;
   }
   return std::nullopt;
-}
-
-// A NUL-padded field of the system name record as text.
-std::string fieldText(const std::array<char, 256>& field) {
-  return std::string(field.data(), strnlen(field.data(), field.size()));
 }
 
 // A name-based UUID (version 5 layout, SHA-256 digest) of the machine id and the app's identifier:
@@ -48,11 +44,52 @@ std::string vendorUuid(const std::string& machine, const std::string& app) {
   return text;
 }
 
+namespace facts = linux_device_facts;
+
+std::optional<facts::OsRelease> osRelease() {
+  for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+    if (std::optional<std::string> text = text_file::read(path)) {
+      return facts::parseOsRelease(*text);
+    }
+  }
+  return std::nullopt;
+}
+
+utsname kernelNames() {
+  utsname names{};
+  if (uname(&names) != 0) return utsname{};
+  return names;
+}
+
 class LinuxDevice final : public Device {
  public:
   std::string model() override { return "Linux"; }
-  std::string systemName() override { return fieldText(current().systemName().read().sysname); }
-  std::string systemVersion() override { return fieldText(current().systemName().read().release); }
+
+  std::string name() override {
+    std::array<char, 256> host{};
+    if (gethostname(host.data(), host.size() - 1) != 0) return "";
+    return host.data();
+  }
+
+  std::string systemName() override {
+    std::optional<facts::OsRelease> release = osRelease();
+    if (release && release->name) return *release->name;
+    if (release && release->id) return *release->id;
+    return kernelNames().sysname;
+  }
+
+  std::string systemVersion() override {
+    std::optional<facts::OsRelease> release = osRelease();
+    if (release && release->versionId) return *release->versionId;
+    return kernelNames().release;
+  }
+
+  UserInterfaceIdiom userInterfaceIdiom() override {
+    return facts::idiomOfChassis(text_file::firstLine("/sys/class/dmi/id/chassis_type"));
+  }
+
+  float batteryLevel() override { return battery().level; }
+  BatteryState batteryState() override { return battery().state; }
 
   std::optional<std::string> identifierForVendor() override {
     std::optional<std::string> machine = machineId();
@@ -65,6 +102,12 @@ class LinuxDevice final : public Device {
   int processorCount() override {
     long count = sysconf(_SC_NPROCESSORS_CONF);
     return count > 0 ? static_cast<int>(count) : 1;
+  }
+
+ private:
+  static facts::Battery battery() {
+    if (!host_declarations::batteryMonitoringEnabled()) return facts::Battery{};
+    return facts::readBattery("/sys/class/power_supply");
   }
 };
 

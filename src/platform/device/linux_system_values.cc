@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/device/system_values.h"
+#include "platform/files/text_file.h"
 #include "platform/platform.h"
 
 namespace corvane::platform {
@@ -34,16 +34,6 @@ Bytes number(Number value) {
   return bytes;
 }
 
-// The first line of a text file, without its line break; absent when the file cannot be read.
-std::optional<std::string> firstLine(const char* path) {
-  std::ifstream file(path);
-  std::string line;
-  if (!std::getline(file, line)) return std::nullopt;
-  // Device-tree properties end in a NUL of their own.
-  line.erase(std::find(line.begin(), line.end(), '\0'), line.end());
-  return line;
-}
-
 std::optional<utsname> systemNames() {
   utsname names{};
   if (uname(&names) != 0) return std::nullopt;
@@ -53,7 +43,7 @@ std::optional<utsname> systemNames() {
 std::optional<Bytes> firmwareProductName() {
   for (const char* path :
        {"/sys/class/dmi/id/product_name", "/sys/firmware/devicetree/base/model"}) {
-    if (auto name = firstLine(path); name && !name->empty()) return text(*name);
+    if (auto name = text_file::firstLine(path); name && !name->empty()) return text(*name);
   }
   return std::nullopt;
 }
@@ -72,7 +62,7 @@ std::optional<Bytes> processorCount() {
 }
 
 std::optional<Bytes> cpuFrequencyHertz() {
-  auto kilohertz = firstLine("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+  auto kilohertz = text_file::firstLine("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
   if (!kilohertz) return std::nullopt;
   char* end = nullptr;
   long long value = std::strtoll(kilohertz->c_str(), &end, 10);
@@ -100,7 +90,7 @@ std::optional<Bytes> systemName() {
 }
 
 std::optional<Bytes> kernelBanner() {
-  if (auto banner = firstLine("/proc/version")) return text(*banner);
+  if (auto banner = text_file::firstLine("/proc/version")) return text(*banner);
   return std::nullopt;
 }
 

@@ -241,14 +241,13 @@ TEST_F(DatabaseHelperTest, TwoProcessesInsertingAtOnceLoseNoEvent) {
   const std::filesystem::path shared = directory.path() / "events.sqlite3";
   DatabaseHelper store(shared);  // the table exists before either process starts
   const int perProcess = 1000;
-  test::ChildProcess first("corvane_events_child", {shared.string(), "first", "1000"});
-  test::ChildProcess second("corvane_events_child", {shared.string(), "second", "1000"});
+  const std::string program = test::helperProgram("corvane_events_child");
+  test::ChildProcess first(program, {shared.string(), "first", "1000"});
+  test::ChildProcess second(program, {shared.string(), "second", "1000"});
   EXPECT_EQ(first.readLine(), "done") << "no insert failed";
   EXPECT_EQ(second.readLine(), "done") << "no insert failed";
   ASSERT_EQ(first.wait(), 0);
   ASSERT_EQ(second.wait(), 0);
-  EXPECT_EQ(first.exitStatus(), 0);
-  EXPECT_EQ(second.exitStatus(), 0);
   EXPECT_EQ(store.getEvents(3 * perProcess)->size(), 2u * perProcess);
 }
 

@@ -1,0 +1,128 @@
+#include "core/crash/crash_report.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
+#include "core/crypto/common.h"
+
+namespace corvane::core::crash_report {
+namespace {
+
+constexpr int kMaxFrames = 128;
+
+std::string demangled(const char* name) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> readable(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+  return status == 0 && readable ? std::string(readable.get()) : std::string(name);
+}
+
+// "binary(_Z5throwv+0x1e) [0x...]" with the mangled name made readable.
+std::string readableFrame(std::string frame) {
+  size_t open = frame.find('(');
+  size_t plus = frame.find('+', open);
+  if (open == std::string::npos || plus == std::string::npos) return frame;
+  std::string symbol = frame.substr(open + 1, plus - open - 1);
+  if (!symbol.starts_with("_Z")) return frame;
+  return frame.replace(open + 1, symbol.size(), demangled(symbol.c_str()));
+}
+
+void appendEscaped(std::string& out, std::string_view line) {
+  for (char c : line) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+          std::array<char, 7> escape{};
+          std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned char>(c));
+          out += escape.data();
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+}
+
+}  // namespace
+
+Report signalReport(int signalNumber) {
+  std::string number = std::to_string(signalNumber);
+  return Report{"Signal " + number + " caught", Common::md5(number)};
+}
+
+Report exceptionReport(std::string_view description, const std::vector<std::string>& callStack) {
+  std::string text = "Unhandled exception: ";
+  text.append(description).append("\n").append(listForm(callStack));
+  return Report{std::move(text), Common::md5(std::to_string(exceptionHashNumber(description)))};
+}
+
+uint64_t exceptionHashNumber(std::string_view description) {
+  // 64-bit FNV-1a: fixed by its definition, unlike std::hash.
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : description) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string listForm(const std::vector<std::string>& lines) {
+  std::string list = "[";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) list += ", ";
+    list.push_back('"');
+    appendEscaped(list, lines[i]);
+    list.push_back('"');
+  }
+  list.push_back(']');
+  return list;
+}
+
+std::optional<std::string> describeCurrentException() {
+  std::exception_ptr current = std::current_exception();
+  if (!current) return std::nullopt;
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  std::string name = type != nullptr ? demangled(type->name()) : "unknown exception";
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::exception& exception) {
+    return name + ": " + exception.what();
+  } catch (...) {
+  }
+  return name;
+}
+
+std::vector<std::string> currentCallStack() {
+  std::array<void*, kMaxFrames> frames{};
+  int count = backtrace(frames.data(), kMaxFrames);
+  std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames.data(), count),
+                                                       &std::free);
+  std::vector<std::string> lines;
+  if (!symbols) return lines;
+  for (int i = 0; i < count; ++i) lines.push_back(readableFrame(symbols.get()[i]));
+  return lines;
+}
+
+}  // namespace corvane::core::crash_report

@@ -1,0 +1,83 @@
+// The texts and hashes of crash reports.
+#include "core/crash/crash_report.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <stdexcept>
+
+#include "core/crypto/common.h"
+
+namespace corvane::core::crash_report {
+namespace {
+
+TEST(CrashReport, SignalsUseThisPlatformsNumbers) {
+  Report segv = signalReport(SIGSEGV);
+  EXPECT_EQ(segv.text, "Signal 11 caught");
+  EXPECT_EQ(segv.hash, "6512bd43d9caa6e02c990b0a82652dca");
+  Report bus = signalReport(SIGBUS);
+  EXPECT_EQ(bus.text, "Signal 7 caught");
+  EXPECT_EQ(bus.hash, "8f14e45fceea167a5a36dedd4bea2543");
+}
+
+TEST(CrashReport, ListFormQuotesAndEscapesEachLine) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "[]"},
+      {{"one"}, R"(["one"])"},
+      {{"one", "two"}, R"(["one", "two"])"},
+      {{"say \"hi\"", "C:\\path"}, R"(["say \"hi\"", "C:\\path"])"},
+      {{"a\nb\tc\rd", std::string("\x01\x7f", 2)}, R"(["a\nb\tc\rd", "\u0001\u007f"])"},
+      {{"", "é"}, R"(["", "é"])"},
+  };
+  for (const auto& [lines, expected] : cases) EXPECT_EQ(listForm(lines), expected);
+}
+
+struct NotAStandardException {};
+
+class NamedFailure : public std::exception {
+ public:
+  const char* what() const noexcept override { return "named failure"; }
+};
+
+TEST(CrashReport, TheExceptionInFlightIsDescribedByTypeAndMessage) {
+  EXPECT_EQ(describeCurrentException(), std::nullopt);
+  auto describe = [](auto thrower) -> std::optional<std::string> {
+    try {
+      thrower();
+    } catch (...) {
+      return describeCurrentException();
+    }
+    return "nothing thrown";
+  };
+  EXPECT_EQ(describe([] { throw std::runtime_error("the disk is on fire"); }),
+            "std::runtime_error: the disk is on fire");
+  EXPECT_EQ(describe([] { throw std::out_of_range(""); }), "std::out_of_range: ");
+  EXPECT_EQ(describe([] { throw NamedFailure(); }),
+            "corvane::core::crash_report::(anonymous namespace)::NamedFailure: named failure");
+  EXPECT_EQ(describe([] { throw NotAStandardException(); }),
+            "corvane::core::crash_report::(anonymous namespace)::NotAStandardException");
+  EXPECT_EQ(describe([] { throw 42; }), "int");
+}
+
+TEST(CrashReport, AnExceptionsReportAndItsStableHash) {
+  // 64-bit FNV-1a, the same in every build.
+  EXPECT_EQ(exceptionHashNumber(""), 14695981039346656037ull);
+  EXPECT_EQ(exceptionHashNumber("a"), 0xaf63dc4c8601ec8cull);
+
+  Report report = exceptionReport("std::runtime_error: boom", {"frame 0", "frame \"1\""});
+  EXPECT_EQ(report.text,
+            "Unhandled exception: std::runtime_error: boom\n[\"frame 0\", \"frame \\\"1\\\"\"]");
+  EXPECT_EQ(report.hash,
+            Common::md5(std::to_string(exceptionHashNumber("std::runtime_error: boom"))));
+  EXPECT_NE(report.hash, exceptionReport("std::runtime_error: bang", {}).hash);
+  EXPECT_EQ(report.hash, exceptionReport("std::runtime_error: boom", {"elsewhere"}).hash);
+}
+
+TEST(CrashReport, TheCallStackHasOneLinePerFrame) {
+  std::vector<std::string> stack = currentCallStack();
+  ASSERT_GE(stack.size(), 2u);
+  for (const std::string& line : stack) EXPECT_FALSE(line.empty());
+}
+
+}  // namespace
+}  // namespace corvane::core::crash_report
