@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config clang-format
   libsqlite3-dev libsqlitecpp-dev sqlite3
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libutf8proc-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libutf8proc-dev libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
 )
 

@@ -1,0 +1,94 @@
+#include "corvane/ui/view_controller.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "platform/device/device.h"
+#include "platform/platform.h"
+
+namespace corvane::ui {
+namespace {
+
+std::string demangled(const char* name) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> readable(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+  return status == 0 && readable != nullptr ? std::string(readable.get()) : std::string(name);
+}
+
+}  // namespace
+
+const std::shared_ptr<View>& ViewController::view() {
+  if (view_ == nullptr) {
+    loadView();
+    if (view_ == nullptr) setView(std::make_shared<View>(screenBounds()));
+    viewDidLoad();
+  }
+  return view_;
+}
+
+void ViewController::loadView() { setView(std::make_shared<View>(screenBounds())); }
+
+Rect ViewController::screenBounds() {
+  platform::Rect screen = platform::current().device().nativeScreenBounds();
+  return {{0, 0}, {screen.width, screen.height}};
+}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+  if (view_ != nullptr) view_->viewController_.reset();
+  view_ = std::move(view);
+  if (view_ != nullptr) view_->viewController_ = sharedSelf<ViewController>();
+}
+
+std::string ViewController::description() const {
+  char address[32];
+  std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
+  return "<" + demangled(typeid(*this).name()) + ": " + address + ">";
+}
+
+void ViewController::present(const std::shared_ptr<ViewController>& controller) {
+  if (controller == nullptr || presented_ != nullptr) return;
+  presented_ = controller;
+  controller->presenting_ = sharedSelf<ViewController>();
+}
+
+void ViewController::dismiss() {
+  if (presented_ != nullptr) {
+    presented_->presenting_.reset();
+    presented_.reset();
+  } else if (std::shared_ptr<ViewController> presenter = presenting_.lock()) {
+    presenter->dismiss();
+  }
+}
+
+void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {
+  if (child == nullptr || child.get() == this) return;
+  std::shared_ptr<ViewController> keepAlive = child;
+  child->removeFromParentViewController();
+  child->parent_ = sharedSelf<ViewController>();
+  children_.push_back(child);
+}
+
+void ViewController::removeFromParentViewController() {
+  std::shared_ptr<ViewController> parent = parent_.lock();
+  parent_.reset();
+  if (parent == nullptr) return;
+  std::erase_if(parent->children_, [this](const std::shared_ptr<ViewController>& child) {
+    return child.get() == this;
+  });
+}
+
+std::shared_ptr<Responder> ViewController::nextResponder() const {
+  if (view_ != nullptr) {
+    if (std::shared_ptr<View> superview = view_->superview()) return superview;
+  }
+  if (std::shared_ptr<ViewController> parent = parent_.lock()) return parent;
+  return presenting_.lock();
+}
+
+}  // namespace corvane::ui
