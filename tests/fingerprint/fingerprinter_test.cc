@@ -14,6 +14,7 @@
 #include "platform/device/device.h"
 #include "support/fake_platform.h"
 #include "support/fingerprint_support.h"
+#include "support/scoped_data_home.h"
 #include "support/temp_directory.h"
 
 namespace corvane {
@@ -201,30 +202,8 @@ TEST_F(FingerprinterTest, ConcurrentOperationsOnOneInstanceAreIndependent) {
   testing::internal::GetCapturedStdout();
 }
 
-// Points the real platform's data home at a temporary directory for one test.
-class ScopedDataHome {
- public:
-  ScopedDataHome() {
-    const char* previous = std::getenv("XDG_DATA_HOME");
-    if (previous != nullptr) previous_ = previous;
-    setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
-  }
-  ~ScopedDataHome() {
-    if (previous_) {
-      setenv("XDG_DATA_HOME", previous_->c_str(), 1);
-    } else {
-      unsetenv("XDG_DATA_HOME");
-    }
-  }
-  const std::filesystem::path& path() const { return home_.path(); }
-
- private:
-  test::TempDirectory home_;
-  std::optional<std::string> previous_;
-};
-
 TEST(FingerprinterOnLinux, FingerprintIsSha256Hex) {
-  ScopedDataHome home;
+  test::ScopedDataHome home;
   testing::internal::CaptureStdout();
   std::optional<std::string> fingerprint = sha256Fingerprinter().getFingerprint().get();
   testing::internal::GetCapturedStdout();
@@ -257,7 +236,7 @@ std::string runChildProcess() {
 
 TEST(FingerprinterOnLinux, DeviceIdIsStableAcrossProcesses) {
   if (!platform::linuxDevice().identifierForVendor()) GTEST_SKIP() << "no machine id here";
-  ScopedDataHome home;
+  test::ScopedDataHome home;
   std::string first = runChildProcess();
   std::string second = runChildProcess();
   std::smatch firstId;

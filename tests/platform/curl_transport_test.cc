@@ -137,7 +137,9 @@ TEST_F(CurlTransportTest, AnyStatusWithABodyIsABodyWithoutErrorAndZeroBytesIsABo
   Outcome empty = send(post("/partner/online-user/log"));
   EXPECT_EQ(empty.body, "");
   EXPECT_FALSE(empty.error.has_value());
-  EXPECT_EQ(backEnd_.requestsTo("/partner/online-user/log").at(0).body, "");
+  std::vector<test::RecordedRequest> received = backEnd_.requestsTo("/partner/online-user/log");
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].body, "");
 }
 
 int closedPort() {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 
@@ -9,17 +8,26 @@
 #include "platform/device/bundle.h"
 #include "platform/device/device.h"
 #include "platform/files/app_directories.h"
-#include "support/temp_directory.h"
+#include "support/scoped_data_home.h"
 
 namespace corvane::platform {
 namespace {
 
-TEST(LinuxBundle, UndeclaredIsTheExecutableNameWithoutVersion) {
+// The real platform, as the host declares it in each test, in a data home of the test's own.
+class LinuxPlatformTest : public testing::Test {
+ protected:
+  test::ScopedDataHome home;
+};
+using LinuxBundle = LinuxPlatformTest;
+using LinuxDevice = LinuxPlatformTest;
+using LinuxAppDirectories = LinuxPlatformTest;
+
+TEST_F(LinuxBundle, UndeclaredIsTheExecutableNameWithoutVersion) {
   EXPECT_EQ(linuxBundle().bundleIdentifier(), "corvane_tests");
   EXPECT_FALSE(linuxBundle().infoDictionary().has_value());
 }
 
-TEST(LinuxBundle, DeclaredIdentifierAndVersion) {
+TEST_F(LinuxBundle, DeclaredIdentifierAndVersion) {
   HostApp::declareBundle("com.example.app", "4.5");
   EXPECT_EQ(linuxBundle().bundleIdentifier(), "com.example.app");
   std::optional<Dictionary> info = linuxBundle().infoDictionary();
@@ -27,7 +35,7 @@ TEST(LinuxBundle, DeclaredIdentifierAndVersion) {
   EXPECT_EQ(*info->find("CFBundleShortVersionString")->text(), "4.5");
 }
 
-TEST(LinuxDevice, VendorIdentifierIsStablePerAppAndDiffersAcrossApps) {
+TEST_F(LinuxDevice, VendorIdentifierIsStablePerAppAndDiffersAcrossApps) {
   HostApp::declareBundle("com.example.one", std::nullopt);
   std::optional<std::string> first = linuxDevice().identifierForVendor();
   if (!first) GTEST_SKIP() << "this machine has no machine id";
@@ -37,7 +45,7 @@ TEST(LinuxDevice, VendorIdentifierIsStablePerAppAndDiffersAcrossApps) {
   EXPECT_NE(linuxDevice().identifierForVendor(), first);
 }
 
-TEST(LinuxDevice, ScreenIsWhatTheHostDeclared) {
+TEST_F(LinuxDevice, ScreenIsWhatTheHostDeclared) {
   EXPECT_EQ(linuxDevice().nativeScreenBounds().width, 0);
   HostApp::declareScreen(1920, 1080);
   EXPECT_EQ(linuxDevice().nativeScreenBounds().width, 1920);
@@ -45,9 +53,7 @@ TEST(LinuxDevice, ScreenIsWhatTheHostDeclared) {
   EXPECT_GE(linuxDevice().processorCount(), 1);
 }
 
-TEST(LinuxAppDirectories, PrivateDirectoriesUnderTheDataHome) {
-  test::TempDirectory home;
-  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+TEST_F(LinuxAppDirectories, PrivateDirectoriesUnderTheDataHome) {
   HostApp::declareBundle("com.example.dirs", std::nullopt);
   std::filesystem::path documents = linuxAppDirectories().documents();
   EXPECT_EQ(documents, home.path() / "com.example.dirs" / "Documents");
@@ -60,9 +66,7 @@ TEST(LinuxAppDirectories, PrivateDirectoriesUnderTheDataHome) {
   EXPECT_EQ(linuxAppDirectories().data().parent_path().parent_path(), home.path());
 }
 
-TEST(LinuxAppDirectories, AFileWhereADirectoryShouldBeIsLeftAlone) {
-  test::TempDirectory home;
-  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+TEST_F(LinuxAppDirectories, AFileWhereADirectoryShouldBeIsLeftAlone) {
   HostApp::declareBundle("com.example.blocked", std::nullopt);
   const std::filesystem::path blocking = home.path() / "com.example.blocked" / "Documents";
   std::filesystem::create_directories(blocking.parent_path());

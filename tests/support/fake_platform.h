@@ -17,6 +17,7 @@
 #include "support/fake_sha256_facility.h"
 #include "support/fake_system_values.h"
 #include "support/manual_clock.h"
+#include "support/sdk_state_scope.h"
 #include "support/temp_directory.h"
 
 namespace corvane::test {
@@ -78,12 +79,21 @@ class FakeBundle : public platform::Bundle {
 // The app's directories inside a temporary directory of the test's own.
 class FakeAppDirectories : public platform::AppDirectories {
  public:
-  std::filesystem::path documents() override { return ensure(root.path() / "Documents"); }
+  std::filesystem::path documents() override {
+    return ensure((inMemory_ ? inMemory_->path() : root.path()) / "Documents");
+  }
   std::filesystem::path data() override { return ensure(root.path() / "Library"); }
+
+  // From now on the documents (the event store's home) live in a temporary directory of their
+  // own on RAM-backed storage where the machine has it: for a test whose store would otherwise
+  // spend its time waiting for the disk.
+  void keepDocumentsInMemory() { inMemory_.emplace(TempDirectory::ramBackedParent()); }
 
   TempDirectory root;
 
  private:
+  std::optional<TempDirectory> inMemory_;
+
   static std::filesystem::path ensure(const std::filesystem::path& path) {
     std::filesystem::create_directories(path);
     return path;
@@ -93,7 +103,8 @@ class FakeAppDirectories : public platform::AppDirectories {
 // A platform whose device, bundle, directories, keychain, locale, telephony, system values and
 // SHA-256 facility are fakes, whose user defaults live in the fake data directory, whose time is a
 // manual clock and whose transport is the real one completing on that clock's scheduler; every
-// other service is the real one. Installed for its own lifetime.
+// other service is the real one. Installed for its own lifetime; the SDK's process-wide state is
+// reset when it is installed and once its work has stopped (SdkStateScope).
 class FakePlatform : public platform::Platform {
  public:
   FakePlatform() : scope_(*this) {}
@@ -115,6 +126,8 @@ class FakePlatform : public platform::Platform {
   platform::dispatch::Scheduler& dispatch() override { return time.scheduler(); }
   platform::HttpTransport& httpTransport() override { return transport; }
 
+  // First: it resets before anything is installed and after everything else has stopped.
+  SdkStateScope sdkState;
   FakeAppDirectories directories;
   FakeBundle bundleFake;
   FakeDevice deviceFake;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,23 +11,13 @@
 
 namespace corvane::test {
 
-// Where a test that writes much keeps its files: in memory (/dev/shm) where the machine has it,
-// else the system's temporary directory.
-inline std::filesystem::path memoryBackedTemporaryBase() {
-  std::error_code ignored;
-  if (std::filesystem::is_directory("/dev/shm", ignored) && access("/dev/shm", W_OK) == 0) {
-    return "/dev/shm";
-  }
-  return std::filesystem::temp_directory_path();
-}
-
-// A fresh directory under the system's temporary directory (or another base), removed with
-// everything in it when the object goes away.
+// A fresh directory, removed with everything in it when the object goes away.
 class TempDirectory {
  public:
-  explicit TempDirectory(
-      const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
-    std::string pattern = (base / "corvane-test-XXXXXX").string();
+  // Under the system's temporary directory.
+  TempDirectory() : TempDirectory(std::filesystem::temp_directory_path()) {}
+  explicit TempDirectory(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "corvane-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempDirectory() {
@@ -36,6 +28,18 @@ class TempDirectory {
   TempDirectory& operator=(const TempDirectory&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+
+  // A RAM-backed directory to hold temporary directories (where syncing a file to disk costs
+  // nothing) when the machine has one; the system's temporary directory otherwise.
+  static std::filesystem::path ramBackedParent() {
+    const char* shared = "/dev/shm";
+    struct statfs system {};
+    if (statfs(shared, &system) == 0 && system.f_type == TMPFS_MAGIC &&
+        access(shared, W_OK | X_OK) == 0) {
+      return shared;
+    }
+    return std::filesystem::temp_directory_path();
+  }
 
  private:
   std::filesystem::path path_;

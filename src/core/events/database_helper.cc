@@ -118,6 +118,16 @@ class ColumnDecoder final : public KeyedDecoder {
   SQLite::Statement& statement_;
 };
 
+struct SharedStore {
+  std::mutex mutex;
+  DatabaseHelper* instance = nullptr;  // guarded by mutex
+};
+
+SharedStore& sharedStore() {
+  static SharedStore* store = new SharedStore();
+  return *store;
+}
+
 std::filesystem::path sharedFile() {
   std::filesystem::path documents = platform::current().appDirectories().documents();
   if (documents.empty()) return {};
@@ -244,8 +254,15 @@ DatabaseHelper::DatabaseHelper(const std::filesystem::path& file,
 DatabaseHelper::~DatabaseHelper() = default;
 
 DatabaseHelper& DatabaseHelper::shared() {
-  static DatabaseHelper* instance = new DatabaseHelper(sharedFile());  // never destroyed
-  return *instance;
+  std::lock_guard lock(sharedStore().mutex);
+  // Never destroyed but by a test: accesses may still come while the process exits.
+  if (!sharedStore().instance) sharedStore().instance = new DatabaseHelper(sharedFile());
+  return *sharedStore().instance;
+}
+
+void DatabaseHelper::resetSharedForTesting() {
+  std::lock_guard lock(sharedStore().mutex);
+  delete std::exchange(sharedStore().instance, nullptr);
 }
 
 void DatabaseHelper::initDb(const std::filesystem::path& file,

@@ -37,6 +37,9 @@ class DatabaseHelper {
   // The process's store, on kFileName in the current platform's documents directory as it is at
   // the first call; kept for the process lifetime.
   static DatabaseHelper& shared();
+  // For test fixtures, while no access runs: closes the process's store, so that the next shared()
+  // opens it afresh in the documents directory then in force.
+  static void resetSharedForTesting();
 
   bool isOpen() const { return dbQueue_ != nullptr; }
 

@@ -99,6 +99,8 @@ EventData EventData::makeEvent(std::string key, std::string sessionId, bool real
                    realtime, std::move(dataText), std::move(preEvent), DeviceInfo::getAppId());
 }
 
+void EventData::resetChainForTesting() { chain().advance(""); }
+
 std::string EventData::toJsonString(const Dictionary* dictionary) {
   if (dictionary == nullptr || dictionary->empty()) return "{}";
   Result<std::string> text = json::write(Value(*dictionary), json::Style::kCompact);

@@ -28,6 +28,8 @@ class EventData {
   // them as preEvent. `data` is null when the event has none.
   static EventData makeEvent(std::string key, std::string sessionId, bool realtime,
                              const Dictionary* data);
+  // For test fixtures: the next chained event has none before it, as after a launch.
+  static void resetChainForTesting();
 
   // The compact JSON object text of the dictionary; "{}" when it is null, empty or has no JSON
   // form (the debug log then says why).

@@ -162,6 +162,16 @@ void TrackingEvent::stopSyncTimer() {
   if (timer) timer->invalidate();
 }
 
+void TrackingEvent::resetForTesting() {
+  stopSyncTimer();
+  std::lock_guard lock(state().mutex);
+  state().lastSyncTime.reset();
+  state().lastCheckHeartBeatTime.reset();
+  state().beatInterval = kFirstBeatInterval;
+  state().eventTotalCounter = 0;
+  state().isSyncing = false;
+}
+
 void TrackingEvent::syncRealtime(const EventData& event) {
   std::vector<EventData> events{event};
   Dictionary body = eventsBody(events);

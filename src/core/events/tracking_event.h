@@ -35,6 +35,10 @@ class TrackingEvent {
   // new one.
   static void stopSyncTimer();
 
+  // For test fixtures, while no SDK work runs: the pipeline as a fresh process has it, with no
+  // timer, no batch in flight and no event counted.
+  static void resetForTesting();
+
  private:
   static void syncRealtime(const EventData& event);
   static void sync();

@@ -145,6 +145,13 @@ void SessionManager::clear() {
   TrackingEvent::stopSyncTimer();
 }
 
+void SessionManager::resetForTesting() {
+  std::lock_guard lock(state().mutex);
+  state().baseUrl.clear();
+  state().currentToken.clear();
+  state().currentInfo = Dictionary{};
+}
+
 void SessionManager::sendSessionDeeplink() {
   DeepLinkHandler::initDeeplink();
   std::string deeplink = DeepLinkHandler::getLastDeepLink();

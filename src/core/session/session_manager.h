@@ -48,6 +48,10 @@ class SessionManager {
   // further change has come for one second. No data merges nothing but still schedules the upload.
   static void updateInfo(const std::optional<Dictionary>& data);
 
+  // For test fixtures, while no SDK work runs: no base URL, no token and an empty device record.
+  // Touches neither the stored data nor the upload timer.
+  static void resetForTesting();
+
  private:
   static void updateInfoDebounce();
   static void handleAuthAnswer(const std::optional<std::string>& body);

@@ -37,6 +37,13 @@ bool batteryMonitoringEnabled() {
   return declarations().batteryMonitoring;
 }
 
+void resetForTesting() {
+  std::lock_guard lock(declarations().mutex);
+  declarations().bundle.reset();
+  declarations().screen.reset();
+  declarations().batteryMonitoring = false;
+}
+
 }  // namespace corvane::platform::host_declarations
 
 namespace corvane {

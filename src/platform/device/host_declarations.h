@@ -17,4 +17,7 @@ std::optional<DeclaredBundle> bundle();
 std::optional<Rect> screen();
 bool batteryMonitoringEnabled();
 
+// For test fixtures: nothing declared, as in a fresh process.
+void resetForTesting();
+
 }  // namespace corvane::platform::host_declarations

@@ -237,7 +237,7 @@ TEST_F(DatabaseHelperTest, WritesStillBlockedAfterTheBusyTimeoutAreLoggedAndChan
 
 TEST_F(DatabaseHelperTest, TwoProcessesInsertingAtOnceLoseNoEvent) {
   // In memory where possible: the lock is as contended, and the disk's flushes add nothing.
-  test::TempDirectory directory(test::memoryBackedTemporaryBase());
+  test::TempDirectory directory(test::TempDirectory::ramBackedParent());
   const std::filesystem::path shared = directory.path() / "events.sqlite3";
   DatabaseHelper store(shared);  // the table exists before either process starts
   const int perProcess = 1000;

@@ -40,6 +40,18 @@ struct Uploaded {
   Dictionary data;  // the key-value list folded back into a dictionary
 };
 
+// The field of an object, or null (a failure of the test) when the value is no object or lacks it.
+const Value* fieldOf(const Value& object, std::string_view name) {
+  const Value* field = object.dictionary() ? object.dictionary()->find(name) : nullptr;
+  if (field == nullptr) ADD_FAILURE() << "an uploaded form without \"" << name << "\"";
+  return field;
+}
+
+std::string textOf(const Value& object, std::string_view name) {
+  const Value* field = fieldOf(object, name);
+  return field != nullptr && field->text() != nullptr ? *field->text() : std::string();
+}
+
 std::vector<Uploaded> eventsIn(const RecordedRequest& request) {
   std::vector<Uploaded> events;
   Result<Value> body = json::read(request.body);
@@ -47,13 +59,15 @@ std::vector<Uploaded> eventsIn(const RecordedRequest& request) {
   const Value* list = body.value().dictionary()->find("events");
   if (list == nullptr || list->list() == nullptr) return events;
   for (const Value& form : *list->list()) {
-    const Dictionary& fields = *form.dictionary();
-    Uploaded event{*fields.find("id")->text(),
-                   *fields.find("key")->text(),
-                   *fields.find("realtime")->boolean(),
+    const Value* realtime = fieldOf(form, "realtime");
+    Uploaded event{textOf(form, "id"),
+                   textOf(form, "key"),
+                   realtime != nullptr && realtime->boolean().value_or(false),
                    {}};
-    for (const Value& pair : *fields.find("data")->list()) {
-      event.data.set(*pair.dictionary()->find("key")->text(), *pair.dictionary()->find("value"));
+    const Value* data = fieldOf(form, "data");
+    for (const Value& pair : data != nullptr && data->list() ? *data->list() : List{}) {
+      const Value* value = fieldOf(pair, "value");
+      if (value != nullptr) event.data.set(textOf(pair, "key"), *value);
     }
     events.push_back(std::move(event));
   }
@@ -123,6 +137,7 @@ TEST_F(TrackingEventTest, TheFirstEventStartsTheTimerAndTheFirstTickUploadsIt) {
   track("a", Dictionary{{"n", 1}});
   idle();
   std::vector<std::string> lines = test::outputLines(testing::internal::GetCapturedStdout());
+  ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "MMP: tracking event: a");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: startSyncTimer"), 1);
   EXPECT_TRUE(uploads().empty());
@@ -239,7 +254,9 @@ TEST_F(TrackingEventTest, TheHeartBeatFollowsTheIntervalTheBackEndSets) {
   // 30 s at first; 60 s after an answer with "second" 60; 30 s after one without data; an
   // answer that does not decode, or another code, leaves the interval as it was.
   EXPECT_EQ(beats, (std::vector<int>{30, 90, 120, 150, 180}));
-  EXPECT_EQ(backEnd.requestsTo(kHeartBeat)[0].body, "{}");
+  std::vector<RecordedRequest> sentBeats = backEnd.requestsTo(kHeartBeat);
+  ASSERT_FALSE(sentBeats.empty());
+  EXPECT_EQ(sentBeats[0].body, "{}");
 }
 
 TEST_F(TrackingEventTest, WhileABatchIsInFlightNoOtherBegins) {
@@ -300,6 +317,10 @@ TEST_F(TrackingEventTest, ManyThreadsTrackingLoseNoEventAndNeverOverlapBatches) 
   }
   answers.push_back({200, kAccepted});
   backEnd.script(kEventLog, answers);
+  // Thousands of committed inserts and deletes: on a disk nearly all the time would go to syncing
+  // them, which is the store's own tests' business.
+  platform.directories.keepDocumentsInMemory();
+  DatabaseHelper::resetSharedForTesting();
 
   constexpr int kThreads = 8;
   constexpr int kEventsPerThread = 1000;
