@@ -1,7 +1,8 @@
 // What tracking an event costs the host's thread, and what a batch upload costs before it is sent,
 // each against the bare SQLite work underneath: the same table in the same documents directory,
-// with SQLite's default settings. Disk waits vary with the machine's other work: compare medians of
-// interleaved repetitions, e.g. --benchmark_repetitions=10
+// with SQLite's default settings; and what a batch read costs behind a backlog of a hundred
+// thousand unsent events against one behind a thousand. Disk waits vary with the machine's other
+// work: compare medians of interleaved repetitions, e.g. --benchmark_repetitions=10
 // --benchmark_enable_random_interleaving=true
 // --benchmark_report_aggregates_only=true.
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -159,6 +161,51 @@ void BM_BareBatchRead(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBatchRead)->Unit(benchmark::kMicrosecond);
 [[maybe_unused]] const bool kBatchComparison = compare("BM_BatchStep", "BM_BareBatchRead");
+
+// A store holding a backlog of unsent events of this app (one offline for a while), in the order
+// they were tracked, made once per size and only read afterwards. The rows go in through one
+// transaction of a plain connection: a hundred thousand tracked one by one would take minutes.
+const std::filesystem::path& backlogFile(int events) {
+  static std::map<int, std::filesystem::path> files;
+  auto [found, made] = files.try_emplace(events);
+  if (!made) return found->second;
+  found->second = documents() / ("backlog-" + std::to_string(events) + ".sqlite3");
+  SQLite::Database database = bareDatabase(found->second);
+  SQLite::Statement insert(database, R"(INSERT INTO "EventData" VALUES (?, ?, ?, ?, ?, ?, ?, ?))");
+  const std::string data = core::EventData::toJsonString(&hostEventData());
+  const std::string appId = core::DeviceInfo::getAppId();
+  SQLite::Transaction transaction(database);
+  for (int i = 0; i < events; ++i) {
+    insert.reset();
+    insert.bind(1, bareId());
+    insert.bind(2, "purchase");
+    insert.bind(3, int64_t{1765700000} + i / 10);
+    insert.bind(4, "session-1");
+    insert.bind(5, 0);
+    insert.bind(6, data);
+    insert.bind(7, appId);
+    insert.bind(8, "");
+    insert.exec();
+  }
+  transaction.commit();
+  return found->second;
+}
+
+// The batch read as the tracker makes it, however many events wait behind the batch.
+void batchReadOfBacklog(benchmark::State& state, int events) {
+  core::DatabaseHelper store(backlogFile(events));
+  for (auto _ : state) {
+    std::optional<std::vector<core::EventData>> batch = store.getEvents(kBatchSize);
+    if (!batch || batch->size() != kBatchSize) state.SkipWithError("no full batch");
+    benchmark::DoNotOptimize(batch);
+  }
+}
+void BM_BatchReadAt1000(benchmark::State& state) { batchReadOfBacklog(state, 1000); }
+void BM_BatchReadAt100000(benchmark::State& state) { batchReadOfBacklog(state, 100000); }
+BENCHMARK(BM_BatchReadAt1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchReadAt100000)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const bool kBacklogComparison =
+    compare("BM_BatchReadAt100000", "BM_BatchReadAt1000");
 
 }  // namespace
 }  // namespace corvane::bench

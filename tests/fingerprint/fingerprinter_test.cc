@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <future>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,26 @@ TEST_F(FingerprinterTest, ACustomFunctionIsUsedOnTheOperationsThread) {
   std::vector<std::thread::id> threads = function->threads();
   ASSERT_EQ(threads.size(), 28u);
   EXPECT_NE(threads.back(), std::this_thread::get_id()) << "the asynchronous form runs elsewhere";
+}
+
+class ThrowingFunction : public FingerprintFunction {
+ public:
+  std::string fingerprint(std::span<const std::uint8_t>) override {
+    throw std::runtime_error("no fingerprint today");
+  }
+};
+
+TEST_F(FingerprinterTest, WhatACustomFunctionThrowsComesOutOfTheFuture) {
+  Fingerprinter fingerprinter = FingerprinterFactory::getInstance(
+      {HalvexVersion::kV1, FingerprintAlgorithm::custom(std::make_shared<ThrowingFunction>())});
+  EXPECT_THROW(fingerprinter.getFingerprint([](std::optional<std::string>) {}), std::runtime_error)
+      << "the completion form hands it to its caller";
+  std::future<std::optional<std::string>> fingerprint = fingerprinter.getFingerprint();
+  std::future<FingerprintTree> tree = fingerprinter.getFingerprintTree();
+  EXPECT_THROW(fingerprint.get(), std::runtime_error);
+  EXPECT_THROW(tree.get(), std::runtime_error);
+  EXPECT_EQ(fingerprinter.getDeviceId().get(), "6F9619FF-8B86-4D01-B42D-00C04FC964FF")
+      << "the executor still works";
 }
 
 TEST_F(FingerprinterTest, AsynchronousFormsDeliverWhatTheCompletionFormsDo) {

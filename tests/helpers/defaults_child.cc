@@ -6,13 +6,22 @@
 //   defaults_child loop FILE
 //       opens the store and replaces one self-checking value in an endless loop, synchronising
 //       now and then; writes "ready" to standard output once the first value is durable.
+//   defaults_child emfile FILE KEY VALUE
+//       takes every free file descriptor, opens the store, writes the text and synchronises; then
+//       frees the descriptors and synchronises again. Writes both results ("false true") to
+//       standard output.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/defaults/user_defaults.h"
 
@@ -63,11 +72,35 @@ int loop(const char* file) {
   }
 }
 
+const char* text(bool value) { return value ? "true" : "false"; }
+
+int emfile(const char* file, const char* key, const char* value) {
+  // A low limit keeps the number of descriptors to take small.
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 64);
+  setrlimit(RLIMIT_NOFILE, &limit);
+  std::vector<int> taken;
+  for (int descriptor; (descriptor = open("/dev/null", O_RDONLY)) >= 0;)
+    taken.push_back(descriptor);
+  if (errno != EMFILE) return 4;
+
+  std::unique_ptr<UserDefaults> defaults = UserDefaults::open(file);
+  defaults->setString(key, value);
+  bool whileExhausted = defaults->synchronize();
+  for (int descriptor : taken) close(descriptor);
+  bool afterwards = defaults->synchronize();
+  std::printf("%s %s\n", text(whileExhausted), text(afterwards));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 7 && std::strcmp(argv[1], "crash") == 0) return crash(argv[2], argv + 3);
   if (argc == 3 && std::strcmp(argv[1], "loop") == 0) return loop(argv[2]);
-  std::fputs("usage: defaults_child crash FILE K1 V1 K2 V2 | loop FILE\n", stderr);
+  if (argc == 5 && std::strcmp(argv[1], "emfile") == 0) return emfile(argv[2], argv[3], argv[4]);
+  std::fputs("usage: defaults_child crash FILE K1 V1 K2 V2 | loop FILE | emfile FILE KEY VALUE\n",
+             stderr);
   return 2;
 }

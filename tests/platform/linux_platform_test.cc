@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <regex>
 
 #include "corvane/host_app.h"
@@ -63,6 +64,21 @@ TEST_F(LinuxAppDirectories, PrivateDirectoriesUnderTheDataHome) {
 
   HostApp::declareBundle("../escape", std::nullopt);
   EXPECT_EQ(linuxAppDirectories().data().parent_path().parent_path(), home.path());
+}
+
+TEST_F(LinuxAppDirectories, AFileWhereADirectoryShouldBeIsLeftAlone) {
+  HostApp::declareBundle("com.example.blocked", std::nullopt);
+  const std::filesystem::path blocking = home.path() / "com.example.blocked" / "Documents";
+  std::filesystem::create_directories(blocking.parent_path());
+  std::ofstream(blocking) << "the user's own file";
+  chmod(blocking.c_str(), 0644);
+
+  EXPECT_EQ(linuxAppDirectories().documents(), blocking);
+  struct stat status {};
+  ASSERT_EQ(stat(blocking.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0644u) << "not made private, nor executable";
+  EXPECT_EQ(std::ifstream(blocking).rdbuf()->sgetc(), 't');
 }
 
 }  // namespace

@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "corvane/host_app.h"
 #include "platform/defaults/defaults_format.h"
+#include "platform/files/atomic_file.h"
 #include "platform/platform.h"
+#include "support/child_process.h"
 #include "support/temp_directory.h"
 
 namespace corvane::platform {
@@ -97,7 +105,7 @@ TEST_F(UserDefaultsTest, ManyThreadsWriteAndReadAtOnce) {
   }
 }
 
-TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAside) {
+TEST_F(UserDefaultsTest, AFileThatDoesNotDecodeIsKeptAside) {
   {
     auto defaults = UserDefaults::open(file);
     defaults->setString("key", "value");
@@ -116,6 +124,112 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAside) {
     EXPECT_EQ(fileContent(aside), damaged[i]) << "an earlier file kept aside is not overwritten";
     EXPECT_FALSE(std::filesystem::exists(file));
   }
+}
+
+// The store's files on the real disk, failing on demand: reads with an errno, writes as a full disk
+// does. The test can wait for the store's own attempts to write.
+class FailingFiles {
+ public:
+  UserDefaults::FileAccess access() {
+    UserDefaults::FileAccess access;
+    access.read = [this](const std::filesystem::path& file) -> Result<std::string> {
+      if (int code = readError; code != 0) return Error("NSPOSIXErrorDomain", code, strerror(code));
+      return atomic_file::read(file);
+    };
+    access.replace = [this](const std::filesystem::path& file, std::string_view content) {
+      bool written = !diskFull && atomic_file::replace(file, content);
+      {
+        std::lock_guard lock(mutex_);
+        ++(written ? writes_ : failedWrites_);
+      }
+      attempted_.notify_all();
+      return written;
+    };
+    access.firstRetryDelay = access.longestRetryDelay = std::chrono::milliseconds(1);
+    return access;
+  }
+
+  // Waits until the store has written the file, or failed to, that many times in all.
+  bool waitForWrites(int count) { return waitFor(writes_, count); }
+  bool waitForFailedWrites(int count) { return waitFor(failedWrites_, count); }
+
+  std::atomic<int> readError = 0;
+  std::atomic<bool> diskFull = false;
+
+ private:
+  bool waitFor(const int& counter, int count) {
+    std::unique_lock lock(mutex_);
+    return attempted_.wait_for(lock, std::chrono::seconds(30), [&] { return counter >= count; });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable attempted_;
+  int writes_ = 0;
+  int failedWrites_ = 0;
+};
+
+TEST_F(UserDefaultsTest, APassingReadErrorKeepsTheFileAndItsValues) {
+  for (int code : {EMFILE, ENFILE, EIO, EACCES}) {
+    SCOPED_TRACE(strerror(code));
+    const std::filesystem::path store = directory.path() / std::to_string(code) / "app.defaults";
+    {
+      auto defaults = UserDefaults::open(store);
+      defaults->setString("MMP_PartnerCode", "partner");
+      defaults->setData("MMP_AuthData", R"({"responseCode":200})");
+    }
+    const std::string stored = fileContent(store);
+    FailingFiles files;
+    files.readError = code;
+    auto defaults = UserDefaults::open(store, files.access());
+    defaults->setString("___first_open", "1");
+    defaults->removeObject("MMP_AuthData");
+    EXPECT_FALSE(defaults->synchronize()) << "a file it could not read is never replaced";
+    EXPECT_EQ(fileContent(store), stored);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store.parent_path()), {}), 1)
+        << "nothing is kept aside";
+
+    files.readError = 0;
+    EXPECT_EQ(defaults->string("MMP_PartnerCode"), "partner") << "read again at the next access";
+    EXPECT_EQ(defaults->string("___first_open"), "1") << "writes made meanwhile go over the file";
+    EXPECT_EQ(defaults->data("MMP_AuthData"), std::nullopt);
+    EXPECT_TRUE(defaults->synchronize());
+    defaults.reset();
+    auto reopened = UserDefaults::open(store);
+    EXPECT_EQ(reopened->string("MMP_PartnerCode"), "partner");
+    EXPECT_EQ(reopened->string("___first_open"), "1");
+    EXPECT_EQ(reopened->data("MMP_AuthData"), std::nullopt);
+  }
+}
+
+TEST_F(UserDefaultsTest, TooManyOpenFilesInARealProcessKeepTheFileAndItsValues) {
+  {
+    auto defaults = UserDefaults::open(file);
+    defaults->setString("MMP_PartnerCode", "partner");
+  }
+  test::ChildProcess child(test::helperProgram("corvane_defaults_child"),
+                          {"emfile", file.string(), "new", "value"});
+  EXPECT_EQ(child.readLine(), "false true");
+  ASSERT_EQ(child.wait(), 0);
+  auto defaults = UserDefaults::open(file);
+  EXPECT_EQ(defaults->string("MMP_PartnerCode"), "partner");
+  EXPECT_EQ(defaults->string("new"), "value");
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".damaged"));
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteIsRetriedOnItsOwnOnceThereIsSpace) {
+  FailingFiles files;
+  auto defaults = UserDefaults::open(file, files.access());
+  files.diskFull = true;
+  defaults->setString("MMP_AppSecret", "secret");
+  ASSERT_TRUE(files.waitForFailedWrites(2)) << "tried again without another change";
+  EXPECT_FALSE(defaults->synchronize()) << "the disk is still full";
+
+  files.diskFull = false;
+  ASSERT_TRUE(files.waitForWrites(1));
+  std::optional<defaults_format::Values> onDisk = defaults_format::decode(fileContent(file));
+  ASSERT_TRUE(onDisk.has_value());
+  EXPECT_EQ(onDisk->at("MMP_AppSecret").bytes, "secret");
+  EXPECT_TRUE(defaults->synchronize());
 }
 
 TEST_F(UserDefaultsTest, CrashTimeWritesAreMergedAtTheNextOpening) {

@@ -1,15 +1,22 @@
 #include "core/events/database_helper.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "core/events/lock_wait.h"
 #include "core/identity/device_info.h"
 #include "core/logging/logger.h"
 #include "platform/files/app_directories.h"
+#include "platform/files/damaged_file.h"
 #include "platform/platform.h"
 
 namespace corvane::core {
@@ -21,15 +28,26 @@ constexpr const char* kCreateTable =
     R"("time" INTEGER NOT NULL, "sessionId" TEXT NOT NULL, "realtime" BOOLEAN NOT NULL, )"
     R"("data" TEXT NOT NULL, "appId" TEXT NOT NULL, "preEvent" TEXT NOT NULL, PRIMARY KEY ("id")))";
 
+// Serves the batch read (the oldest rows of one app id) without scanning and sorting the whole
+// table, however many events wait. A store made before it existed gains it at its next opening.
+constexpr const char* kCreateIndex =
+    R"(CREATE INDEX IF NOT EXISTS "EventData_appId_time" ON "EventData" ("appId", "time"))";
+
 constexpr const char* kInsert =
     R"(INSERT INTO "EventData" ("id", "key", "time", "sessionId", "realtime", "data", "appId", )"
     R"("preEvent") VALUES (:id, :key, :time, :sessionId, :realtime, :data, :appId, :preEvent))";
 
+// The row id comes first, to remove a row that does not decode.
 constexpr const char* kSelectOfApp =
-    R"(SELECT * FROM "EventData" WHERE "appId" = ? ORDER BY "time" ASC LIMIT ?)";
-constexpr const char* kSelectAll = R"(SELECT * FROM "EventData" ORDER BY "time" ASC LIMIT ?)";
+    R"(SELECT rowid, * FROM "EventData" WHERE "appId" = ? ORDER BY "time" ASC LIMIT ?)";
+constexpr const char* kSelectAll =
+    R"(SELECT rowid, * FROM "EventData" ORDER BY "time" ASC LIMIT ?)";
 
 constexpr const char* kDelete = R"(DELETE FROM "EventData" WHERE "id" = ?)";
+constexpr const char* kDeleteRow = R"(DELETE FROM "EventData" WHERE rowid = ?)";
+
+// SQLite's companions of a database file, which belong to it and move with it.
+constexpr std::array<std::string_view, 3> kCompanionSuffixes = {"-journal", "-wal", "-shm"};
 
 constexpr int64_t kDefaultLimit = 10;
 
@@ -116,6 +134,29 @@ std::filesystem::path sharedFile() {
   return documents / DatabaseHelper::kFileName;
 }
 
+// SQLite creates a database with the process's default mode and gives its journal the mode of its
+// database: made first, private to the user, the file keeps both private. A store made by an
+// earlier version is made private too.
+void createPrivateFile(const std::filesystem::path& file) {
+  int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (descriptor < 0) return;  // SQLite's own opening reports why
+  fchmod(descriptor, 0600);
+  close(descriptor);
+}
+
+// Which file a path names, to tell whether it is still the one opened.
+std::optional<std::pair<dev_t, ino_t>> identity(const std::filesystem::path& file) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) != 0) return std::nullopt;
+  return std::pair(status.st_dev, status.st_ino);
+}
+
+// A file that SQLite finds is no database, or a damaged one: it stays so, whatever is retried.
+bool isDamage(const SQLite::Exception& failure) {
+  int code = failure.getErrorCode() & 0xFF;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
 }  // namespace
 
 // The open database and the serial queue its accesses run on, one at a time, each caller waiting
@@ -124,44 +165,89 @@ std::filesystem::path sharedFile() {
 // access to a thread of its own and waking the caller afterwards cost up to a millisecond per
 // insert, doubling the time a tracked event holds the host's thread.) What SQLite throws is caught
 // inside the access and comes back as a value.
+//
+// Another connection (a second process of the app) may hold the file's lock: an access waits for
+// it as LockWait says. A file that SQLite finds damaged is kept aside and a fresh store
+// takes its place, on which the access runs once more.
 class DatabaseHelper::Connection {
  public:
-  explicit Connection(const std::filesystem::path& file)
-      : database_(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {}
+  Connection(std::filesystem::path file, std::chrono::milliseconds busyTimeout)
+      : file_(std::move(file)), lockWait_(file_, busyTimeout) {
+    open();
+  }
 
-  // Runs the access as one deferred transaction, committed when it succeeds and rolled back when
-  // it fails. The failure's text; none on success.
+  // Runs the access as one transaction, committed when it succeeds and rolled back when it fails.
+  // It takes the write lock at once: a transaction that reads first and then waits to write can
+  // meet another one waiting for its read to end, and SQLite then fails it without waiting. The
+  // failure's text; none on success.
   template <class Access>
   std::optional<std::string> write(Access&& access) {
     std::lock_guard queue(queue_);
-    try {
-      SQLite::Transaction transaction(database_);
-      access(database_);
+    return run([&](SQLite::Database& database) {
+      SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+      access(database);
       transaction.commit();
-      return std::nullopt;
-    } catch (const SQLite::Exception& failure) {
-      return failure.what();
-    }
+    });
   }
 
   // Runs an access that answers an optional value; absent when it fails.
   template <class Access>
   std::invoke_result_t<Access&, SQLite::Database&> read(Access&& access) {
     std::lock_guard queue(queue_);
-    try {
-      return access(database_);
-    } catch (const SQLite::Exception&) {
-      return std::nullopt;
-    }
+    std::invoke_result_t<Access&, SQLite::Database&> answer;
+    if (run([&](SQLite::Database& database) { answer = access(database); })) return {};
+    return answer;
   }
 
  private:
+  template <class Access>
+  std::optional<std::string> run(const Access& access) {
+    for (bool afresh = false;; afresh = true) {
+      if (!database_) return "The event store could not be opened";
+      try {
+        access(*database_);
+        return std::nullopt;
+      } catch (const SQLite::Exception& failure) {
+        if (afresh || !isDamage(failure)) return failure.what();
+        Logger::log(std::string("Event store damaged, starting a new one: ") + failure.what());
+        startAfresh();
+      }
+    }
+  }
+
+  void open() {
+    createPrivateFile(file_);
+    database_.emplace(file_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    lockWait_.install(database_->getHandle());
+    opened_ = identity(file_);
+  }
+
+  // Sets the damaged file aside with its journal, unless another process already did and a new
+  // file stands in its place, and opens a new store with the table and its index.
+  void startAfresh() {
+    database_.reset();
+    if (identity(file_) == opened_) platform::keepDamagedFileAside(file_, kCompanionSuffixes);
+    try {
+      open();
+      SQLite::Transaction transaction(*database_, SQLite::TransactionBehavior::IMMEDIATE);
+      if (!database_->tableExists("EventData")) database_->exec(kCreateTable);
+      database_->exec(kCreateIndex);
+      transaction.commit();
+    } catch (const SQLite::Exception&) {
+      database_.reset();
+    }
+  }
+
   std::mutex queue_;
-  SQLite::Database database_;
+  const std::filesystem::path file_;
+  LockWait lockWait_;
+  std::optional<SQLite::Database> database_;
+  std::optional<std::pair<dev_t, ino_t>> opened_;
 };
 
-DatabaseHelper::DatabaseHelper(const std::filesystem::path& file) {
-  initDb(file);
+DatabaseHelper::DatabaseHelper(const std::filesystem::path& file,
+                               std::chrono::milliseconds busyTimeout) {
+  initDb(file, busyTimeout);
   createTable();
 }
 
@@ -179,11 +265,12 @@ void DatabaseHelper::resetSharedForTesting() {
   delete std::exchange(sharedStore().instance, nullptr);
 }
 
-void DatabaseHelper::initDb(const std::filesystem::path& file) {
+void DatabaseHelper::initDb(const std::filesystem::path& file,
+                            std::chrono::milliseconds busyTimeout) {
   // An empty path would make SQLite open a private temporary database.
   if (file.empty()) return;
   try {
-    dbQueue_ = std::make_unique<Connection>(file);
+    dbQueue_ = std::make_unique<Connection>(file, busyTimeout);
   } catch (const SQLite::Exception&) {
     // The store stays closed; nothing says so but the absent fetches.
   }
@@ -193,6 +280,9 @@ void DatabaseHelper::createTable() {
   if (!dbQueue_) return;
   // A failure is expected on every launch after the first: the table and its rows are there.
   dbQueue_->write([](SQLite::Database& database) { database.exec(kCreateTable); });
+  std::optional<std::string> failure =
+      dbQueue_->write([](SQLite::Database& database) { database.exec(kCreateIndex); });
+  if (failure) Logger::log(*failure);
 }
 
 void DatabaseHelper::addEvent(const EventData& event) {
@@ -210,20 +300,45 @@ std::optional<std::vector<EventData>> DatabaseHelper::getEvents(int64_t limit) {
   if (!dbQueue_) return std::nullopt;
   std::string appId = DeviceInfo::getAppId();
   int64_t rows = limit > 0 ? limit : kDefaultLimit;
-  return dbQueue_->read([&](SQLite::Database& database) -> std::optional<std::vector<EventData>> {
-    SQLite::Statement select(database, appId.empty() ? kSelectAll : kSelectOfApp);
-    int parameter = 1;
-    if (!appId.empty()) select.bind(parameter++, appId);
-    select.bind(parameter, rows);
-    std::vector<EventData> events;
-    ColumnDecoder decoder(select);
-    while (select.executeStep()) {
-      Result<EventData> event = EventData::decode(decoder);
-      if (!event) return std::nullopt;
-      events.push_back(std::move(event).value());
+  std::vector<UnreadableRow> unreadable;
+  std::optional<std::vector<EventData>> events =
+      dbQueue_->read([&](SQLite::Database& database) -> std::optional<std::vector<EventData>> {
+        unreadable.clear();
+        SQLite::Statement select(database, appId.empty() ? kSelectAll : kSelectOfApp);
+        int parameter = 1;
+        if (!appId.empty()) select.bind(parameter++, appId);
+        select.bind(parameter, rows);
+        std::vector<EventData> events;
+        ColumnDecoder decoder(select);
+        while (select.executeStep()) {
+          Result<EventData> event = EventData::decode(decoder);
+          if (event) {
+            events.push_back(std::move(event).value());
+          } else {
+            unreadable.push_back({select.getColumn(0).getInt64(), event.error()});
+          }
+        }
+        return events;
+      });
+  if (events && !unreadable.empty()) removeUnreadableRows(unreadable);
+  return events;
+}
+
+// A row that does not decode (one another program wrote, say) can never be sent: it goes, with a
+// log line, so that it does not hold back the rows after it.
+void DatabaseHelper::removeUnreadableRows(const std::vector<UnreadableRow>& rows) {
+  for (const UnreadableRow& row : rows) {
+    Logger::log("Removing an event that cannot be read: " + row.reason.localizedDescription());
+  }
+  std::optional<std::string> failure = dbQueue_->write([&](SQLite::Database& database) {
+    SQLite::Statement remove(database, kDeleteRow);
+    for (const UnreadableRow& row : rows) {
+      remove.reset();
+      remove.bind(1, row.rowId);
+      remove.exec();
     }
-    return events;
   });
+  if (failure) Logger::log("Error removing records: " + *failure);
 }
 
 void DatabaseHelper::removeEvents(const std::vector<EventData>& events) {

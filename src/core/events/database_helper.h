@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,14 +15,21 @@ namespace corvane::core {
 // from the moment it is tracked until the back end accepts its upload. Every operation is
 // synchronous and safe from any thread: accesses run one at a time on the store's own queue (an
 // access must not be started from inside another). Nothing is thrown; failures go to the debug log.
+// The file and its journal are private to the user (0600). Another connection that holds the
+// file's lock (a second process of the app) is waited for while it keeps writing, and up to the
+// busy timeout once it stands still; a write that still finds the lock held fails and is logged.
+// A file that SQLite finds is not a database, or is damaged, is kept aside as the file's name +
+// ".damaged" (or ".damaged.N"), with its journal, and a fresh store takes its place.
 class DatabaseHelper {
  public:
   static constexpr const char* kFileName = "vemora_mmp_2.sqlite3";
+  static constexpr std::chrono::milliseconds kBusyTimeout{5000};
 
-  // Opens the file, creating it when missing, and creates the table when it is not there yet.
-  // A file that cannot be opened, or an empty path, leaves the store closed for its lifetime:
-  // inserts and deletes do nothing and fetches answer absent.
-  explicit DatabaseHelper(const std::filesystem::path& file);
+  // Opens the file, creating it when missing, and creates the table when it is not there yet,
+  // with the index of the batch read. A file that cannot be opened, or an empty path, leaves the
+  // store closed for its lifetime: inserts and deletes do nothing and fetches answer absent.
+  explicit DatabaseHelper(const std::filesystem::path& file,
+                          std::chrono::milliseconds busyTimeout = kBusyTimeout);
   ~DatabaseHelper();
   DatabaseHelper(const DatabaseHelper&) = delete;
   DatabaseHelper& operator=(const DatabaseHelper&) = delete;
@@ -39,16 +47,22 @@ class DatabaseHelper {
   void addEvent(const EventData& event);
   // The oldest events (ascending "time") of the current app id, or of every app id when that is
   // empty: at most `limit` of them, 10 when `limit` is 0 or less. Absent when the store is closed
-  // or the read fails.
+  // or the read fails. A row among them that does not decode is removed (and logged), so the
+  // answer may hold fewer.
   std::optional<std::vector<EventData>> getEvents(int64_t limit);
   // Deletes the rows of these events' ids; ids no longer stored are no error.
   void removeEvents(const std::vector<EventData>& events);
 
  private:
   class Connection;
+  struct UnreadableRow {
+    int64_t rowId;
+    Error reason;
+  };
 
-  void initDb(const std::filesystem::path& file);
+  void initDb(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout);
   void createTable();
+  void removeUnreadableRows(const std::vector<UnreadableRow>& rows);
 
   std::unique_ptr<Connection> dbQueue_;
 };

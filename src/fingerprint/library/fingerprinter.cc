@@ -19,13 +19,23 @@ std::shared_ptr<FingerprintFunction> chooseFunction(const FingerprintAlgorithm& 
   return std::make_shared<fingerprint::SHA256HashingFunction>();
 }
 
-// Runs a completion form on the shared executor and hands its one result to the future.
+// Runs a completion form on the shared executor and hands its one result to the future, or what
+// it threw (a host's fingerprint function may throw), as the completion form hands that to its
+// caller.
 template <class T, class CompletionForm>
 std::future<T> onSharedExecutor(CompletionForm form) {
   auto promise = std::make_shared<std::promise<T>>();
   std::future<T> future = promise->get_future();
   platform::ConcurrentExecutor::shared().submit([form = std::move(form), promise] {
-    form([&promise](T result) { promise->set_value(std::move(result)); });
+    bool delivered = false;
+    try {
+      form([&](T result) {
+        delivered = true;
+        promise->set_value(std::move(result));
+      });
+    } catch (...) {
+      if (!delivered) promise->set_exception(std::current_exception());
+    }
   });
   return future;
 }

@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
 #include "platform/dispatch/sdk_thread.h"
-#include "platform/files/atomic_file.h"
+#include "platform/files/damaged_file.h"
 
 namespace corvane::platform {
 namespace {
@@ -22,18 +23,6 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_
   return result;
 }
 
-// Moves a file that cannot be used out of the way without overwriting an earlier one.
-void keepAside(const std::filesystem::path& file) {
-  std::error_code error;
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string suffix = attempt == 0 ? ".damaged" : ".damaged." + std::to_string(attempt);
-    std::filesystem::path aside = withSuffix(file, suffix);
-    if (std::filesystem::exists(aside, error)) continue;
-    std::filesystem::rename(file, aside, error);
-    return;
-  }
-}
-
 // Creates a missing directory private to the user; an existing one is left as it is.
 void createPrivateDirectory(const std::filesystem::path& directory) {
   std::error_code error;
@@ -42,29 +31,33 @@ void createPrivateDirectory(const std::filesystem::path& directory) {
   chmod(directory.c_str(), 0700);
 }
 
-// The values of a store file: empty when there is none, absent when it cannot be used.
-std::optional<Values> readValues(const std::filesystem::path& file) {
-  Result<std::string> content = atomic_file::read(file);
-  if (!content) {
-    if (content.error().code() == ENOENT) return Values{};
-    return std::nullopt;
+void apply(Values& values, std::string_view key, std::optional<StoredValue> value) {
+  if (value) {
+    values.insert_or_assign(std::string(key), std::move(*value));
+  } else if (auto found = values.find(key); found != values.end()) {
+    values.erase(found);
   }
-  return defaults_format::decode(content.value());
 }
 
 }  // namespace
 
 std::unique_ptr<UserDefaults> UserDefaults::open(const std::filesystem::path& file) {
-  std::unique_ptr<UserDefaults> defaults(new UserDefaults(file));
-  defaults->load();
-  defaults->mergeCrashTimeWrites();
+  return open(file, FileAccess{});
+}
+
+std::unique_ptr<UserDefaults> UserDefaults::open(const std::filesystem::path& file,
+                                                 FileAccess access) {
+  std::unique_ptr<UserDefaults> defaults(new UserDefaults(file, std::move(access)));
+  createPrivateDirectory(file.parent_path());
+  defaults->loadIfNeeded();
   return defaults;
 }
 
-UserDefaults::UserDefaults(std::filesystem::path file)
+UserDefaults::UserDefaults(std::filesystem::path file, FileAccess access)
     : file_(std::move(file)),
       crashFile_(withSuffix(file_, ".crash")),
-      crashTimeWriter_(crashFile_) {}
+      crashTimeWriter_(crashFile_),
+      access_(std::move(access)) {}
 
 UserDefaults::~UserDefaults() {
   {
@@ -76,42 +69,61 @@ UserDefaults::~UserDefaults() {
   persist();
 }
 
-void UserDefaults::load() {
-  createPrivateDirectory(file_.parent_path());
-  std::optional<Values> values = readValues(file_);
-  if (!values) keepAside(file_);
-  std::lock_guard lock(mutex_);
-  values_ = std::move(values).value_or(Values{});
+// The values of a store file: empty when there is none, and when its bytes do not decode (the file
+// is then kept aside); absent when it could not be read this time.
+std::optional<Values> UserDefaults::readStoreFile(const std::filesystem::path& file) {
+  Result<std::string> content = access_.read(file);
+  if (!content) {
+    if (content.error().code() == ENOENT) return Values{};
+    return std::nullopt;
+  }
+  std::optional<Values> values = defaults_format::decode(content.value());
+  if (values) return values;
+  keepDamagedFileAside(file);
+  return Values{};
 }
 
-void UserDefaults::mergeCrashTimeWrites() {
-  std::optional<Values> crashValues = readValues(crashFile_);
-  if (!crashValues) {
-    keepAside(crashFile_);
-    return;
-  }
-  if (crashValues->empty()) return;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& [key, value] : *crashValues) values_.insert_or_assign(key, std::move(value));
+bool UserDefaults::loadLocked() {
+  if (loaded_) return true;
+  std::optional<Values> values = readStoreFile(file_);
+  if (!values) return false;
+  std::optional<Values> crashValues = readStoreFile(crashFile_);
+  if (!crashValues) return false;
+  std::lock_guard lock(mutex_);
+  // Texts of the crash-time writer win over the file's, and what was written since the store
+  // opened wins over both.
+  for (auto& [key, value] : *crashValues) values->insert_or_assign(key, std::move(value));
+  for (auto& [key, value] : unloadedWrites_) apply(*values, key, std::move(value));
+  unloadedWrites_.clear();
+  values_ = std::move(*values);
+  if (!crashValues->empty()) {
     crashFileMerged_ = true;
     ++changes_;
   }
-  persist();
+  loaded_ = true;
+  return true;
 }
 
-std::optional<std::string> UserDefaults::read(std::string_view key, Kind kind) const {
+void UserDefaults::loadIfNeeded() {
+  if (loaded_) return;
+  std::lock_guard persistLock(persistMutex_);
+  // Texts merged from the crash file become durable at once, and the crash file goes.
+  if (loadLocked()) persistLocked();
+}
+
+std::optional<std::string> UserDefaults::read(std::string_view key, Kind kind) {
+  loadIfNeeded();
   std::lock_guard lock(mutex_);
   auto found = values_.find(key);
   if (found == values_.end() || found->second.kind != kind) return std::nullopt;
   return found->second.bytes;
 }
 
-std::optional<std::string> UserDefaults::string(std::string_view key) const {
+std::optional<std::string> UserDefaults::string(std::string_view key) {
   return read(key, Kind::kText);
 }
 
-std::optional<std::string> UserDefaults::data(std::string_view key) const {
+std::optional<std::string> UserDefaults::data(std::string_view key) {
   return read(key, Kind::kData);
 }
 
@@ -128,13 +140,13 @@ void UserDefaults::removeObject(std::string_view key) { store(key, std::nullopt)
 void UserDefaults::store(std::string_view key, std::optional<StoredValue> value) {
   {
     std::lock_guard lock(mutex_);
-    if (value) {
-      values_.insert_or_assign(std::string(key), std::move(*value));
-    } else if (auto found = values_.find(key); found != values_.end()) {
-      values_.erase(found);
-    } else {
+    if (!loaded_) {
+      // The file's values are not known yet: the write is kept to go over them once they are.
+      unloadedWrites_.insert_or_assign(std::string(key), value);
+    } else if (!value && !values_.contains(key)) {
       return;
     }
+    apply(values_, key, std::move(value));
     ++changes_;
     if (!writer_.joinable() && !stopping_)
       writer_ = startSdkThread("defaults", [this] { writerLoop(); });
@@ -146,6 +158,12 @@ bool UserDefaults::synchronize() { return persist(); }
 
 bool UserDefaults::persist() {
   std::lock_guard persistLock(persistMutex_);
+  return persistLocked();
+}
+
+bool UserDefaults::persistLocked() {
+  // A file that could not be read is never replaced: its values would be lost.
+  if (!loadLocked()) return false;
   std::string content;
   uint64_t changes = 0;
   {
@@ -155,7 +173,7 @@ bool UserDefaults::persist() {
     attemptedChanges_ = changes;
     content = defaults_format::encode(values_);
   }
-  if (!atomic_file::replace(file_, content)) return false;
+  if (!access_.replace(file_, content)) return false;
   bool removeCrashFile = false;
   {
     std::lock_guard lock(mutex_);
@@ -171,12 +189,25 @@ bool UserDefaults::persist() {
 
 void UserDefaults::writerLoop() {
   std::unique_lock lock(mutex_);
+  std::chrono::milliseconds retryDelay = access_.firstRetryDelay;
+  bool retry = false;
   while (true) {
-    changed_.wait(lock, [this] { return stopping_ || attemptedChanges_ != changes_; });
+    changed_.wait(lock, [&] { return stopping_ || retry || attemptedChanges_ != changes_; });
     if (stopping_) return;
     lock.unlock();
-    persist();
+    bool written = persist();
     lock.lock();
+    retry = false;
+    if (written) {
+      retryDelay = access_.firstRetryDelay;
+      continue;
+    }
+    // A failed write (a full disk, a file that cannot be read yet) is tried again after a pause,
+    // also when nothing changes meanwhile; changes made during the pause go with it.
+    changed_.wait_for(lock, retryDelay,
+                      [this] { return stopping_ || durableChanges_ == changes_; });
+    retryDelay = std::min(retryDelay * 2, access_.longestRetryDelay);
+    retry = durableChanges_ != changes_;
   }
 }
 

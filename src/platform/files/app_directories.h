@@ -4,7 +4,8 @@
 
 namespace corvane::platform {
 
-// The app's private directories. Both exist (created 0700) when returned.
+// The app's private directories. Both exist (created 0700) when returned, unless something that
+// is not a directory stands in the way: it is left untouched, and nothing can be made below.
 class AppDirectories {
  public:
   virtual ~AppDirectories() = default;

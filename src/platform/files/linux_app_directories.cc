@@ -19,10 +19,12 @@ std::filesystem::path userDataHome() {
 }
 
 // Creates the directory and its missing parents; the app's own levels are private to the user.
+// Anything but a directory found in its place is left as it is: the files the SDK would keep in
+// it then fail to be made (ENOTDIR), and each store reports that its own way.
 std::filesystem::path privateDirectory(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::create_directories(path, ignored);
-  chmod(path.c_str(), 0700);
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (std::filesystem::is_directory(path, error)) chmod(path.c_str(), 0700);
   return path;
 }
 

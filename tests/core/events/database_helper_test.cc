@@ -2,12 +2,16 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/dev_mode.h"
 #include "support/fake_platform.h"
 #include "support/options_scope.h"
@@ -57,7 +61,9 @@ TEST_F(DatabaseHelperTest, FirstLaunchCreatesTheTableAsDeclared) {
       R"("time" INTEGER NOT NULL, "sessionId" TEXT NOT NULL, "realtime" BOOLEAN NOT NULL, )"
       R"("data" TEXT NOT NULL, "appId" TEXT NOT NULL, "preEvent" TEXT NOT NULL, )"
       R"(PRIMARY KEY ("id")))",
-      "index sqlite_autoindex_EventData_1 ",  // the primary key's own index, nothing more
+      R"(index EventData_appId_time CREATE INDEX "EventData_appId_time" ON "EventData" )"
+      R"(("appId", "time"))",
+      "index sqlite_autoindex_EventData_1 ",  // the primary key's own index
   };
   EXPECT_EQ(objects, expected);
   EXPECT_EQ(database.execAndGet("PRAGMA journal_mode").getString(), "delete")
@@ -159,23 +165,64 @@ TEST_F(DatabaseHelperTest, AStoreThatCannotOpenStaysClosedAndSilent) {
   EXPECT_EQ(log, "");
 }
 
-TEST_F(DatabaseHelperTest, ARowThatDoesNotDecodeFailsTheWholeFetch) {
+TEST_F(DatabaseHelperTest, TheBatchReadWalksTheIndexInsteadOfSortingTheTable) {
   DatabaseHelper store(file());
-  store.addEvent(row("good", 1));
-  SQLite::Database database(file(), SQLite::OPEN_READWRITE);
-  const char* broken[] = {
-      R"(INSERT INTO "EventData" VALUES ('bad', 'k', 'late', '', 0, '{}', 'com.example.host', ''))",
-      R"(UPDATE "EventData" SET "time" = 2, "key" = x'00' WHERE "id" = 'bad')",
-  };
-  for (const char* sql : broken) {
-    database.exec(sql);
-    std::string log = logOf([&] { EXPECT_EQ(store.getEvents(10), std::nullopt) << sql; });
-    EXPECT_EQ(log, "");
-  }
+  SQLite::Database database(file());
+  SQLite::Statement plan(database, R"(EXPLAIN QUERY PLAN SELECT rowid, * FROM "EventData" )"
+                                   R"(WHERE "appId" = 'a' ORDER BY "time" ASC LIMIT 50)");
+  std::string steps;
+  while (plan.executeStep()) steps += plan.getColumn(3).getString() + "\n";
+  EXPECT_EQ(steps, "SEARCH EventData USING INDEX EventData_appId_time (appId=?)\n");
 }
 
-TEST_F(DatabaseHelperTest, WritesBlockedByAnotherConnectionAreLoggedAndChangeNothing) {
+TEST_F(DatabaseHelperTest, AStoreMadeWithoutTheIndexGainsItAndKeepsItsRows) {
+  {
+    SQLite::Database older(file(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    older.exec(
+        R"(CREATE TABLE "EventData" ("id" TEXT NOT NULL, "key" TEXT NOT NULL, )"
+        R"("time" INTEGER NOT NULL, "sessionId" TEXT NOT NULL, "realtime" BOOLEAN NOT NULL, )"
+        R"("data" TEXT NOT NULL, "appId" TEXT NOT NULL, "preEvent" TEXT NOT NULL, )"
+        R"(PRIMARY KEY ("id")))");
+    older.exec(
+        R"(INSERT INTO "EventData" VALUES ('old', 'k', 5, '', 0, '{}', 'com.example.host', ''))");
+  }
   DatabaseHelper store(file());
+  EXPECT_EQ(ids(store.getEvents(10)), std::vector<std::string>{"old"});
+  SQLite::Database database(file());
+  EXPECT_EQ(database
+                .execAndGet("SELECT count(*) FROM sqlite_master WHERE name = "
+                            "'EventData_appId_time'")
+                .getInt(),
+            1);
+}
+
+TEST_F(DatabaseHelperTest, RowsThatCanNeverBeDecodedAreRemovedAndTheRowsAfterThemLeave) {
+  DatabaseHelper store(file());
+  store.addEvent(row("first", 0));
+  store.addEvent(row("last", 9));
+  SQLite::Database database(file(), SQLite::OPEN_READWRITE);
+  // Rows another program wrote, each older than "last".
+  database.exec(
+      R"(INSERT INTO "EventData" VALUES ('fraction', 'k', 1.5, '', 0, '{}', 'com.example.host', '');)"
+      R"(INSERT INTO "EventData" VALUES ('bytes', x'00', 2, '', 0, '{}', 'com.example.host', '');)"
+      R"(INSERT INTO "EventData" VALUES ('word', 'k', 3, '', 'yes', '{}', 'com.example.host', ''))");
+  std::string log = logOf([&] {
+    EXPECT_EQ(ids(store.getEvents(50)), (std::vector<std::string>{"first", "last"}));
+  });
+  EXPECT_EQ(log,
+            "MMP: Removing an event that cannot be read: "
+            "The column \"time\" does not hold an integer\n"
+            "MMP: Removing an event that cannot be read: The column \"key\" does not hold text\n"
+            "MMP: Removing an event that cannot be read: "
+            "The column \"realtime\" does not hold an integer\n");
+  EXPECT_EQ(database.execAndGet(R"(SELECT group_concat("id") FROM "EventData")").getString(),
+            "first,last");
+  log = logOf([&] { EXPECT_EQ(ids(store.getEvents(1)), std::vector<std::string>{"first"}); });
+  EXPECT_EQ(log, "");
+}
+
+TEST_F(DatabaseHelperTest, WritesStillBlockedAfterTheBusyTimeoutAreLoggedAndChangeNothing) {
+  DatabaseHelper store(file(), std::chrono::milliseconds(20));
   store.addEvent(row("kept"));
   SQLite::Database other(file(), SQLite::OPEN_READWRITE);
   other.exec("BEGIN EXCLUSIVE");
@@ -186,6 +233,22 @@ TEST_F(DatabaseHelperTest, WritesBlockedByAnotherConnectionAreLoggedAndChangeNot
   other.exec("COMMIT");
   EXPECT_EQ(log, "MMP: database is locked\nMMP: Error removing records: database is locked\n");
   EXPECT_EQ(ids(store.getEvents(10)), (std::vector<std::string>{"kept"}));
+}
+
+TEST_F(DatabaseHelperTest, TwoProcessesInsertingAtOnceLoseNoEvent) {
+  // In memory where possible: the lock is as contended, and the disk's flushes add nothing.
+  test::TempDirectory directory(test::TempDirectory::ramBackedParent());
+  const std::filesystem::path shared = directory.path() / "events.sqlite3";
+  DatabaseHelper store(shared);  // the table exists before either process starts
+  const int perProcess = 1000;
+  const std::string program = test::helperProgram("corvane_events_child");
+  test::ChildProcess first(program, {shared.string(), "first", "1000"});
+  test::ChildProcess second(program, {shared.string(), "second", "1000"});
+  EXPECT_EQ(first.readLine(), "done") << "no insert failed";
+  EXPECT_EQ(second.readLine(), "done") << "no insert failed";
+  ASSERT_EQ(first.wait(), 0);
+  ASSERT_EQ(second.wait(), 0);
+  EXPECT_EQ(store.getEvents(3 * perProcess)->size(), 2u * perProcess);
 }
 
 TEST_F(DatabaseHelperTest, ConcurrentCallersAreServedOneAtATime) {
@@ -211,6 +274,76 @@ TEST_F(DatabaseHelperTest, SharedStoreLivesInTheDocumentsDirectory) {
   EXPECT_EQ(&shared, &DatabaseHelper::shared());
   EXPECT_TRUE(shared.isOpen());
   EXPECT_TRUE(std::filesystem::exists(platform.directories.documents() / "vemora_mmp_2.sqlite3"));
+}
+
+std::string fileContent(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+// Overwrites the file's bytes in place: the same file, as an open connection sees it.
+void overwrite(const std::filesystem::path& file, size_t offset, const std::string& bytes) {
+  std::fstream stream(file, std::ios::binary | std::ios::in | std::ios::out);
+  stream.seekp(static_cast<std::streamoff>(offset));
+  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(DatabaseHelperTest, ADamagedStoreIsKeptAsideAndAFreshOneTakesItsPlace) {
+  const std::string garbage(8192, '\x5a');
+  struct Case {
+    const char* what;
+    bool damagedWhileOpen;
+    size_t offset;  // where the garbage goes; 0 overwrites the header
+  };
+  const Case cases[] = {
+      {"not a database, found at opening", false, 0},
+      {"damaged pages, found at the next read", false, 4096},
+      {"not a database any more while open", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    std::filesystem::remove_all(platform.directories.documents(), ignored);
+    std::optional<DatabaseHelper> store(std::in_place, file());
+    {  // rows over several pages
+      SQLite::Database database(file(), SQLite::OPEN_READWRITE);
+      database.exec(
+          R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100))"
+          R"( INSERT INTO "EventData" SELECT 'old-' || i, 'k', i, '', 0, )"
+          R"(printf('{"filler":"%.200c"}', 'f'), 'com.example.host', '' FROM n)");
+    }
+    if (!c.damagedWhileOpen) store.reset();
+    overwrite(file(), c.offset, garbage);
+    const std::string damaged = fileContent(file());
+    if (!store) store.emplace(file());
+
+    store->getEvents(50);
+    store->addEvent(row("new", 1000));
+    EXPECT_EQ(ids(store->getEvents(50)), std::vector<std::string>{"new"});
+    EXPECT_EQ(fileContent(file().string() + ".damaged"), damaged);
+    EXPECT_FALSE(std::filesystem::exists(file().string() + ".damaged.1")) << "set aside once";
+  }
+}
+
+mode_t permissions(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 0777;
+}
+
+TEST_F(DatabaseHelperTest, TheStoreAndItsJournalArePrivate) {
+  { DatabaseHelper store(file()); }
+  EXPECT_EQ(permissions(file()), 0600u);
+
+  std::filesystem::permissions(file(), std::filesystem::perms(0644));  // an earlier version's
+  DatabaseHelper store(file());
+  store.addEvent(row("a"));
+  EXPECT_EQ(permissions(file()), 0600u);
+  // SQLite gives a journal the mode of its database: a journal kept after the write shows it.
+  SQLite::Database other(file(), SQLite::OPEN_READWRITE);
+  other.exec("PRAGMA journal_mode = PERSIST");
+  other.exec(R"(DELETE FROM "EventData")");
+  EXPECT_EQ(permissions(file().string() + "-journal"), 0600u);
 }
 
 }  // namespace
