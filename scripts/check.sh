@@ -21,7 +21,7 @@ case "$config" in
 esac
 
 build="build/$config"
-cmake -S . -B "$build" -G Ninja "${cmake_args[@]}"
+cmake -S . -B "$build" -G Ninja -DCORVANE_WERROR=ON "${cmake_args[@]}"
 cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
