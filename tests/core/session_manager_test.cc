@@ -231,8 +231,8 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
     SessionManager::clear();
     options.useExtraCode(c.extraCode);
     markOpenedBefore();
-    std::string first = "/" + std::to_string(++round) + "a";
-    std::string second = "/" + std::to_string(round) + "b";
+    std::string first = std::string("/").append(std::to_string(++round)).append("a");
+    std::string second = std::string("/").append(std::to_string(round)).append("b");
     backEnd.answer(first + kAuthPath, 200, acceptedAnswer(kToken));
     if (c.answer) {
       backEnd.script(second + kAuthPath, {*c.answer});

@@ -182,7 +182,7 @@ TEST_F(SessionStartTest, LaterAnswersReportTheAttributedLinkWhileItsWindowIsOpen
     DeepLinkHandler::setDeepLink(c.held);
     storage().saveDeeplink(c.link);
     storage().saveDeeplinkExpireTime(c.end);
-    std::string prefix = "/" + std::to_string(++round);
+    std::string prefix = std::string("/").append(std::to_string(++round));
 
     accept(prefix, acceptedAnswer(c.deeplinkExpired));
 
@@ -220,7 +220,7 @@ TEST_F(SessionStartTest, TheReportsAnswerIsOnlyLogged) {
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string prefix = "/" + std::to_string(++round);
+    std::string prefix = std::string("/").append(std::to_string(++round));
     SessionManager::authWithBaseUrl("PARTNER-1", "", backEnd.baseUrl() + prefix);
     idle();
     if (c.body) {

@@ -38,7 +38,7 @@ class Journal {
 std::vector<std::string> at(std::initializer_list<std::pair<const char*, double>> items) {
   std::vector<std::string> entries;
   for (const auto& [what, seconds] : items)
-    entries.push_back(what + ("@" + std::to_string(seconds)));
+    entries.push_back(std::string(what).append("@").append(std::to_string(seconds)));
   return entries;
 }
 

@@ -90,7 +90,8 @@ TEST_F(UserDefaultsTest, ManyThreadsWriteAndReadAtOnce) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&defaults, t] {
       for (int i = 0; i < 200; ++i) {
-        std::string key = "k" + std::to_string(t) + "-" + std::to_string(i);
+        std::string key =
+            std::string("k").append(std::to_string(t)).append("-").append(std::to_string(i));
         defaults->setString(key, std::to_string(i));
         EXPECT_EQ(defaults->string(key), std::to_string(i));
         if (i % 50 == 0) defaults->synchronize();
@@ -101,7 +102,7 @@ TEST_F(UserDefaultsTest, ManyThreadsWriteAndReadAtOnce) {
   defaults.reset();
   auto reopened = UserDefaults::open(file);
   for (int t = 0; t < 8; ++t) {
-    EXPECT_EQ(reopened->string("k" + std::to_string(t) + "-199"), "199");
+    EXPECT_EQ(reopened->string(std::string("k").append(std::to_string(t)).append("-199")), "199");
   }
 }
 
@@ -207,7 +208,7 @@ TEST_F(UserDefaultsTest, TooManyOpenFilesInARealProcessKeepTheFileAndItsValues) 
     defaults->setString("MMP_PartnerCode", "partner");
   }
   test::ChildProcess child(test::helperProgram("corvane_defaults_child"),
-                          {"emfile", file.string(), "new", "value"});
+                           {"emfile", file.string(), "new", "value"});
   EXPECT_EQ(child.readLine(), "false true");
   ASSERT_EQ(child.wait(), 0);
   auto defaults = UserDefaults::open(file);

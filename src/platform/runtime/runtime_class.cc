@@ -57,10 +57,14 @@ Outcome RuntimeClass::deliver(const MethodTable& table, std::string_view what,
   }
   const Method& method = found->second;
   if (arguments.size() != method.parameters.size()) {
-    return Outcome::failure(Status::kArgumentCount, "\"" + std::string(selector) + "\" takes " +
-                                                        std::to_string(method.parameters.size()) +
-                                                        " arguments, not " +
-                                                        std::to_string(arguments.size()));
+    // Appended piece by piece: GCC 12 mistakes "literal" + std::string for an overlapping copy.
+    std::string message = "\"";
+    message.append(selector)
+        .append("\" takes ")
+        .append(std::to_string(method.parameters.size()))
+        .append(" arguments, not ")
+        .append(std::to_string(arguments.size()));
+    return Outcome::failure(Status::kArgumentCount, message);
   }
   for (size_t i = 0; i < arguments.size(); ++i) {
     ValueKind wanted = method.parameters[i];

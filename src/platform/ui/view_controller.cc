@@ -48,7 +48,10 @@ void ViewController::setView(std::shared_ptr<View> view) {
 std::string ViewController::description() const {
   char address[32];
   std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
-  return "<" + demangled(typeid(*this).name()) + ": " + address + ">";
+  // Appended piece by piece: GCC 12 mistakes "literal" + std::string for an overlapping copy.
+  std::string text = "<";
+  text.append(demangled(typeid(*this).name())).append(": ").append(address).append(">");
+  return text;
 }
 
 void ViewController::present(const std::shared_ptr<ViewController>& controller) {

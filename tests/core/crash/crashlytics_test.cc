@@ -149,7 +149,7 @@ TEST_F(CrashlyticsTest, OnlyAnAcceptedAnswerEmptiesTheKeptReport) {
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string path = "/" + std::to_string(++round);
+    std::string path = std::string("/").append(std::to_string(++round));
     SessionManager::clear();
     startSession(true);  // answered as scripted before
     SessionManager::authWithBaseUrl("PARTNER", "unused", backEnd.baseUrl() + path);

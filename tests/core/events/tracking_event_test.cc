@@ -176,7 +176,7 @@ TEST_F(TrackingEventTest, TheFirstEventStartsTheTimerAndTheFirstTickUploadsIt) {
 }
 
 TEST_F(TrackingEventTest, TheTenthEventSinceTheLastBatchStartsOneAtOnce) {
-  for (int i = 1; i <= 9; ++i) track("e" + std::to_string(i));
+  for (int i = 1; i <= 9; ++i) track(std::string("e").append(std::to_string(i)));
   EXPECT_TRUE(uploads().empty());
   track("e10");
   std::vector<RecordedRequest> sent = uploads();
@@ -184,7 +184,7 @@ TEST_F(TrackingEventTest, TheTenthEventSinceTheLastBatchStartsOneAtOnce) {
   EXPECT_EQ(keysIn(sent[0]).size(), 10u);
   EXPECT_EQ(stored(), 0u);
 
-  for (int i = 11; i <= 19; ++i) track("e" + std::to_string(i));
+  for (int i = 11; i <= 19; ++i) track(std::string("e").append(std::to_string(i)));
   EXPECT_EQ(uploads().size(), 1u) << "the counter started again from the batch";
 }
 
