@@ -2,4 +2,4 @@
 # Formats every C++ source of the project in place with the project's .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-git ls-files --cached --others --exclude-standard -- '*.h' '*.cc' | xargs -r clang-format -i
+git ls-files --cached --others --exclude-standard -- '*.h' '*.cc' '*.c' | xargs -r clang-format -i

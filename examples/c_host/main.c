@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
   int failures = 0;
   failures += send(facade, "handleDeeplink:", corvane_value_callback(on_deep_link, NULL, NULL),
                    NULL, NULL, NULL) != CORVANE_OK;
-  failures += send(facade, "initSDKWithPartnerCode:appSecret:", text(argv[1]), text(argv[2]),
-                   NULL, NULL) != CORVANE_OK;
+  failures += send(facade, "initSDKWithPartnerCode:appSecret:", text(argv[1]), text(argv[2]), NULL,
+                   NULL) != CORVANE_OK;
   failures += send(facade, "logEventWithName:data:", text("c_host_started"),
                    dictionary("{\"language\": \"C\"}"), NULL, NULL) != CORVANE_OK;
   failures += send(facade, "logEventWithName:data:", text("c_host_realtime"),
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
   /* A user profile made through the runtime's UserInfo class. */
   const corvane_class* user_class = NULL;
   corvane_object* user = NULL;
-  corvane_value* profile[9] = {text("c-user-1"), text("Grace"), text("female"),
-                               text("grace@example.com"), corvane_value_null(),
-                               corvane_value_int32(45), text("US"), text("Arlington"),
-                               corvane_value_null()};
+  corvane_value* profile[9] = {
+      text("c-user-1"),     text("Grace"),           text("female"), text("grace@example.com"),
+      corvane_value_null(), corvane_value_int32(45), text("US"),     text("Arlington"),
+      corvane_value_null()};
   if (corvane_class_lookup("UserInfo", &user_class) != CORVANE_OK ||
       corvane_object_create(user_class,
                             "initWithUserId:name:gender:email:phone:age:country:city:deviceToken:",
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
   } else {
     corvane_value* open[3] = {corvane_value_null(), text("myapp://c-host/welcome"),
                               corvane_value_null()};
-    failures += corvane_object_send(delegate, "application:openURL:options:", open, 3, NULL) !=
-                CORVANE_OK;
+    failures +=
+        corvane_object_send(delegate, "application:openURL:options:", open, 3, NULL) != CORVANE_OK;
     for (int i = 0; i < 3; ++i) corvane_value_release(open[i]);
     corvane_object_release(delegate);
   }
