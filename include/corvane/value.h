@@ -42,7 +42,9 @@ class CORVANE_EXPORT JsonNumber {
   // The number in the form it was read: int64_t, uint64_t or double.
   const std::variant<int64_t, uint64_t, double>& representation() const { return number_; }
 
-  friend bool operator==(const JsonNumber&, const JsonNumber&) = default;
+  // Integers are equal by value whichever integer kind they were read as: JSON reads "-0" as a
+  // signed zero and "0" as an unsigned one. An integer never equals a number read with a fraction.
+  friend CORVANE_EXPORT bool operator==(const JsonNumber&, const JsonNumber&);
 
  private:
   std::variant<int64_t, uint64_t, double> number_;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,21 @@ std::string containerDescription(const Value& root) {
 }
 
 }  // namespace
+
+bool operator==(const JsonNumber& a, const JsonNumber& b) {
+  return std::visit(
+      [](auto x, auto y) {
+        using X = decltype(x);
+        using Y = decltype(y);
+        if constexpr (std::is_floating_point_v<X> || std::is_floating_point_v<Y>) {
+          if constexpr (std::is_same_v<X, Y>) return x == y;
+          return false;
+        } else {
+          return std::cmp_equal(x, y);
+        }
+      },
+      a.representation(), b.representation());
+}
 
 std::optional<int32_t> JsonNumber::int32() const {
   std::optional<int64_t> wide = int64();

@@ -63,6 +63,22 @@ TEST(JsonRead, GivesObjectsInDocumentOrderAndEveryKind) {
   EXPECT_EQ(object.find("a")->real(), 2.5);
 }
 
+TEST(JsonRead, AWrittenNumberReadsBackEqual) {
+  // "-0" reads as a signed integer and its written form "0" as an unsigned one.
+  for (std::string_view text : {"-0"sv, "0"sv, "-7087"sv, "854775805808"sv, "1.5"sv, "-0.0"sv}) {
+    SCOPED_TRACE(text);
+    Result<Value> read = json::read(text);
+    ASSERT_TRUE(read);
+    Result<std::string> written = json::write(read.value(), json::Style::kCompact);
+    ASSERT_TRUE(written);
+    Result<Value> again = json::read(written.value());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.value(), read.value());
+  }
+  EXPECT_FALSE(json::read("1").value() == json::read("1.0").value())
+      << "a fraction is another kind";
+}
+
 TEST(JsonRead, NumbersConvertOnlyWhenExactlyRepresentable) {
   struct Case {
     const char* document;
