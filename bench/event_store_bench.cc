@@ -59,6 +59,21 @@ SQLite::Database bareDatabase(const std::filesystem::path& file) {
   return SQLite::Database(file, SQLite::OPEN_READWRITE);
 }
 
+// Inserts one host event row, as a plain connection would, at the given time.
+void insertBareRow(SQLite::Statement& insert, int64_t time, const std::string& data,
+                   const std::string& appId) {
+  insert.reset();
+  insert.bind(1, bareId());
+  insert.bind(2, "purchase");
+  insert.bind(3, time);
+  insert.bind(4, "session-1");
+  insert.bind(5, 0);
+  insert.bind(6, data);
+  insert.bind(7, appId);
+  insert.bind(8, "");
+  insert.exec();
+}
+
 void BM_BareInsert(benchmark::State& state) {
   SQLite::Database database = bareDatabase(documents() / "bare.sqlite3");
   SQLite::Statement insert(database, R"(INSERT INTO "EventData" VALUES (?, ?, ?, ?, ?, ?, ?, ?))");
@@ -66,16 +81,7 @@ void BM_BareInsert(benchmark::State& state) {
   const std::string appId = core::DeviceInfo::getAppId();
   for (auto _ : state) {
     SQLite::Transaction transaction(database);
-    insert.reset();
-    insert.bind(1, bareId());
-    insert.bind(2, "purchase");
-    insert.bind(3, int64_t{1765700000});
-    insert.bind(4, "session-1");
-    insert.bind(5, 0);
-    insert.bind(6, data);
-    insert.bind(7, appId);
-    insert.bind(8, "");
-    insert.exec();
+    insertBareRow(insert, int64_t{1765700000}, data, appId);
     transaction.commit();
   }
 }
@@ -176,16 +182,7 @@ const std::filesystem::path& backlogFile(int events) {
   const std::string appId = core::DeviceInfo::getAppId();
   SQLite::Transaction transaction(database);
   for (int i = 0; i < events; ++i) {
-    insert.reset();
-    insert.bind(1, bareId());
-    insert.bind(2, "purchase");
-    insert.bind(3, int64_t{1765700000} + i / 10);
-    insert.bind(4, "session-1");
-    insert.bind(5, 0);
-    insert.bind(6, data);
-    insert.bind(7, appId);
-    insert.bind(8, "");
-    insert.exec();
+    insertBareRow(insert, int64_t{1765700000} + i / 10, data, appId);
   }
   transaction.commit();
   return found->second;
