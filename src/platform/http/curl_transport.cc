@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +13,9 @@
 
 namespace corvane::platform {
 namespace {
+
+// libcurl has no endless wait; this is some 24 days.
+constexpr int kWaitWithoutEnd = std::numeric_limits<int>::max();
 
 CURLM* newMultiHandle() {
   static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -200,7 +204,9 @@ void CurlTransport::run() {
     while (CURLMsg* message = curl_multi_info_read(multi_, &waiting)) {
       if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
     }
-    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    // No time-out of our own: libcurl shortens the wait to its own timers while transfers run,
+    // and send() and stop() wake it, so an idle transport sleeps until there is work.
+    curl_multi_poll(multi_, nullptr, 0, kWaitWithoutEnd, nullptr);
   }
   for (std::unique_ptr<Transfer>& transfer : running_) {
     curl_multi_remove_handle(multi_, transfer->easy);
