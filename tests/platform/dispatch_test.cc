@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <latch>
 #include <mutex>
 #include <string>
@@ -241,6 +243,41 @@ TEST(Scheduler, RealTimeRunsTheMainQueueOnItsOwnThreadAndReleasesDueWork) {
   done.wait();
   EXPECT_EQ(scheduler.runMainQueue(), 0u);  // its own thread runs it
   EXPECT_FALSE(scheduler.driveMainQueueFromHost([] {}));
+}
+
+// Each hop is posted just as the other queue's thread finishes and goes back to waiting: a
+// wake-up lost in between would leave the chain stuck.
+TEST(Scheduler, WorkHandedBackAndForthBetweenTwoQueuesAlwaysRuns) {
+  Scheduler scheduler;
+  SerialQueue ping("com.example.ping");
+  SerialQueue pong("com.example.pong");
+  std::promise<void> finished;
+  std::function<void(int)> hop = [&](int left) {
+    if (left == 0) {
+      finished.set_value();
+      return;
+    }
+    scheduler.post(left % 2 == 0 ? ping : pong, [&hop, left] { hop(left - 1); });
+  };
+  hop(2000);
+  EXPECT_EQ(finished.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  scheduler.stop();  // before what the work uses goes away
+}
+
+TEST(Scheduler, TheTimerThreadTakesUpEarlierWorkPostedWhileItWaitsForLaterWork) {
+  Scheduler scheduler;
+  SerialQueue queue("com.example.timed");
+  std::promise<void> firstReleased;
+  std::promise<void> earlierRan;
+  double now = scheduler.clock().uptime();
+  scheduler.postAt(queue, now + 3600, [] {});
+  scheduler.postAt(queue, now, [&] { firstReleased.set_value(); });
+  // Once the due work ran, the timer thread waits for the work an hour away.
+  ASSERT_EQ(firstReleased.get_future().wait_for(std::chrono::seconds(30)),
+            std::future_status::ready);
+  scheduler.postAt(queue, scheduler.clock().uptime() + 0.01, [&] { earlierRan.set_value(); });
+  EXPECT_EQ(earlierRan.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  scheduler.stop();
 }
 
 TEST(Scheduler, AHostDrivesTheMainQueueWhenItTookItOverFirst) {

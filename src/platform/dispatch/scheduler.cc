@@ -97,13 +97,14 @@ void Scheduler::makeReady(std::unique_lock<std::mutex>& lock, uint64_t id, Task 
   if (ownThread && !state.thread.joinable()) {
     state.thread = startSdkThread(threadNameFor(state.label), [this, id] { runQueue(id); });
   }
-  changed_.notify_all();
-  if (id == mainQueueId && wakeUp_) {
-    std::function<void()> wakeUp = wakeUp_;
-    lock.unlock();
-    wakeUp();
-    lock.lock();
-  }
+  if (!ownThread) idleMayHaveChanged_.notify_all();  // runUntilIdle runs what no thread runs
+  std::function<void()> wakeUp;
+  if (id == mainQueueId) wakeUp = wakeUp_;
+  // The woken thread wants the mutex at once: woken while it is still held, it would only wake to
+  // wait for it.
+  lock.unlock();
+  if (ownThread) state.workArrived.notify_one();
+  if (wakeUp) wakeUp();
 }
 
 void Scheduler::post(const Queue& queue, Task task) {
@@ -123,11 +124,14 @@ void Scheduler::postAt(const Queue& queue, double uptime, Task task) {
     return;
   }
   stateFor(queue);
-  delayed_.insert(Delayed{uptime, nextNumber_++, queue.id(), std::move(task)});
+  auto inserted = delayed_.insert(Delayed{uptime, nextNumber_++, queue.id(), std::move(task)});
   if (timing_ == Timing::real && !timerThread_.joinable()) {
     timerThread_ = startSdkThread("timer", [this] { runTimer(); });
   }
-  changed_.notify_all();
+  // Work due later than the earliest changes nothing for the timer thread's wait.
+  bool earliest = inserted.first == delayed_.begin();
+  lock.unlock();
+  if (earliest) earliestDueChanged_.notify_one();
 }
 
 bool Scheduler::sync(const Queue& queue, Task task) {
@@ -191,7 +195,7 @@ Activity Scheduler::beginActivity() {
 void Scheduler::endActivity() {
   std::lock_guard lock(mutex_);
   --activities_;
-  changed_.notify_all();
+  idleMayHaveChanged_.notify_all();
 }
 
 bool Scheduler::runUntilIdle(Until until, std::chrono::milliseconds timeout) {
@@ -213,7 +217,7 @@ bool Scheduler::runUntilIdle(Until until, std::chrono::milliseconds timeout) {
     busy = busy || (mainState != nullptr && (mainState->running || !mainState->ready.empty())) ||
            (until == Until::queuesAndActivitiesIdle && activities_ > 0);
     if (!busy) return true;
-    if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) return false;
+    if (idleMayHaveChanged_.wait_until(lock, deadline) == std::cv_status::timeout) return false;
   }
   return true;
 }
@@ -235,11 +239,13 @@ void Scheduler::stop() {
       for (Task& task : state->ready) dropped.push_back(std::move(task));
       state->ready.clear();
       if (state->thread.joinable()) threads.push_back(std::move(state->thread));
+      state->workArrived.notify_one();
     }
     droppedDelayed.swap(delayed_);
     if (timerThread_.joinable()) threads.push_back(std::move(timerThread_));
     wakeUp_ = nullptr;
-    changed_.notify_all();
+    earliestDueChanged_.notify_one();
+    idleMayHaveChanged_.notify_all();
   }
   dropped.clear();
   droppedDelayed.clear();
@@ -257,14 +263,14 @@ void Scheduler::runOne(std::unique_lock<std::mutex>& lock, uint64_t id, QueueSta
   }  // the task and what it holds are released before the queue counts as idle
   lock.lock();
   state.running = false;
-  changed_.notify_all();
+  idleMayHaveChanged_.notify_all();
 }
 
 void Scheduler::runQueue(uint64_t id) {
   std::unique_lock lock(mutex_);
   QueueState& state = *queues_.at(id);
   for (;;) {
-    changed_.wait(lock, [&] { return stopping_ || !state.ready.empty(); });
+    state.workArrived.wait(lock, [&] { return stopping_ || !state.ready.empty(); });
     if (stopping_) return;
     runOne(lock, id, state);
   }
@@ -274,9 +280,9 @@ void Scheduler::runTimer() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     if (delayed_.empty()) {
-      changed_.wait(lock);
+      earliestDueChanged_.wait(lock);
     } else if (double wait = delayed_.begin()->due - clock_.uptime(); wait > 0) {
-      changed_.wait_for(lock, std::chrono::duration<double>(wait));
+      earliestDueChanged_.wait_for(lock, std::chrono::duration<double>(wait));
     } else {
       releaseDue(lock);
     }
@@ -290,6 +296,7 @@ bool Scheduler::releaseDue(std::unique_lock<std::mutex>& lock) {
   Task task = std::move(first->task);
   delayed_.erase(first);
   makeReady(lock, queue, std::move(task));
+  lock.lock();
   return true;
 }
 

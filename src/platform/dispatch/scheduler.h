@@ -109,6 +109,7 @@ class Scheduler {
     std::deque<Task> ready;
     bool running = false;
     std::thread thread;
+    std::condition_variable workArrived;  // wakes only this queue's thread
   };
   struct Delayed {
     double due;
@@ -121,8 +122,8 @@ class Scheduler {
   };
 
   Scheduler(Clock& clock, Timing timing);
-  // All below with mutex_ held; makeReady and releaseDue may release it for a moment to wake the
-  // host.
+  // All below with mutex_ held. makeReady returns with it released (it wakes the queue's thread
+  // or the host after letting go of it); releaseDue releases it for that moment.
   QueueState& stateFor(const Queue& queue);
   void makeReady(std::unique_lock<std::mutex>& lock, uint64_t id, Task task);
   bool releaseDue(std::unique_lock<std::mutex>& lock);
@@ -136,8 +137,13 @@ class Scheduler {
   Clock& clock_;
   const Timing timing_;
 
+  // Each waiting thread has a condition of its own, so a change wakes only the threads it
+  // concerns: a queue's thread is woken by work for that queue, the timer thread when the earliest
+  // due time moves, runUntilIdle() when a queue finishes work, main-queue work becomes ready or an
+  // activity ends; stop() wakes them all.
   mutable std::mutex mutex_;
-  std::condition_variable changed_;  // any change of the state below
+  std::condition_variable earliestDueChanged_;
+  std::condition_variable idleMayHaveChanged_;
   std::map<uint64_t, std::unique_ptr<QueueState>> queues_;
   std::set<Delayed> delayed_;
   uint64_t nextNumber_ = 0;
