@@ -26,6 +26,7 @@
 #include "corvane/network.h"
 #include "corvane/product_item.h"
 #include "corvane/size.h"
+#include "corvane/ui/application.h"
 #include "corvane/user_info.h"
 #include "corvane/value.h"
 
