@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the library and its tests, and runs the test suite.
 #   scripts/check.sh            g++, optimised with assertions (the default build)
-#   scripts/check.sh release    g++, fully optimised, warnings not fatal (a user's Release build)
+#   scripts/check.sh release    g++, fully optimised (a user's Release build)
 #   scripts/check.sh asan       clang with AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/check.sh tsan       clang with ThreadSanitizer
 set -euo pipefail
@@ -14,7 +14,7 @@ config="${1:-default}"
 jobs="${CORVANE_JOBS:-$(nproc)}"
 case "$config" in
   default) cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  release) cmake_args=(-DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=OFF -DCORVANE_BUILD_BENCHMARKS=OFF) ;;
+  release) cmake_args=(-DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_BENCHMARKS=OFF) ;;
   asan) cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
                     -DCORVANE_SANITIZE=address -DCORVANE_BUILD_BENCHMARKS=OFF) ;;
   tsan) cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang

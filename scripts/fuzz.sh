@@ -5,12 +5,16 @@
 # (fuzz/seeds/<target>/) with inputs of up to 8 KB.
 #   scripts/fuzz.sh                      every target, 20 s each
 #   scripts/fuzz.sh json_fuzzer 600      one target, for 600 s
+#   scripts/fuzz.sh "" 15                 every target, 15 s each
+# CORVANE_FUZZ_SEED fixes libFuzzer's random seed (CI does, so a run can be repeated); unset, each
+# run takes a fresh one.
 # A crashing input is kept in build/fuzz/artifacts/; the corpus grows in build/fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 only="${1:-}"
 seconds="${2:-20}"
+seed="${CORVANE_FUZZ_SEED:-0}"  # 0: libFuzzer picks one
 "scripts/install-deps.sh"
 jobs="${CORVANE_JOBS:-$(nproc)}"
 build="build/fuzz"
@@ -45,8 +49,8 @@ for seeds in fuzz/seeds/*_fuzzer; do
   # Standard output is closed: some decoders print a line for every text that is not JSON.
   if ! { "$build/fuzz/$target" -rss_limit_mb=2048 -close_fd_mask=1 "$generated"/* &&
          "$build/fuzz/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -close_fd_mask=1 \
-           -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
-           "$corpus"; } > "$log" 2>&1; then
+           -seed="$seed" -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/$target-" \
+           -print_final_stats=1 "$corpus"; } > "$log" 2>&1; then
     tail -n 60 "$log"
     echo "$target failed; its log is $log" >&2
     exit 1

@@ -52,6 +52,16 @@ std::optional<Arguments> parse(int argc, char** argv) {
 
 void say(const std::string& line) { std::cout << "host:     " << line << std::endl; }
 
+// The app's screens, named as the automatic screen tracking reports them.
+class HomeScreen : public corvane::ui::ViewController {
+ public:
+  std::string description() const override { return "Home (automatic)"; }
+};
+class CheckoutScreen : public corvane::ui::ViewController {
+ public:
+  std::string description() const override { return "Checkout (automatic)"; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +96,12 @@ int main(int argc, char** argv) {
   // here.
   Corvane::handleDeeplink([](const std::string& link) { say("deep-link callback: " + link); });
 
+  // The app's window shows its first screen; start-up attaches automatic screen tracking to it.
+  auto window =
+      std::make_shared<corvane::DetectWindowTouch>(corvane::ui::Rect{{0, 0}, {1920, 1080}});
+  window->setRootViewController(std::make_shared<HomeScreen>());
+  window->makeKeyAndVisible();
+
   say("start-up with partner code " + arguments->partnerCode);
   Corvane::initSDK(arguments->partnerCode, arguments->appSecret);
 
@@ -98,6 +114,10 @@ int main(int argc, char** argv) {
                                                  "ada@example.com", "+44 20 7946 0000", 36, "UK",
                                                  "London", "push-token-7"));
   Corvane::recordError("CheckoutTimeout", "checkout.cc:42 submitOrder\nmain.cc:10 main");
+
+  say("the checkout screen opens and the app becomes active again");
+  window->rootViewController()->present(std::make_shared<CheckoutScreen>());
+  corvane::ui::Application::shared().becomeActive();
 
   say("screen view, revenue, product list");
   Corvane::setCurrentScreen("Home");

@@ -10,12 +10,14 @@
 
 #include "corvane/ad_item.h"
 #include "corvane/corvane_ad_helper.h"
+#include "corvane/corvane_ad_view.h"
 #include "corvane/corvane_deep_link_delegate.h"
 #include "corvane/corvane_options.h"
 #include "corvane/crashlytics.h"
 #include "corvane/deep_link_builder.h"
 #include "corvane/deep_link_handler.h"
 #include "corvane/deep_link_parameters.h"
+#include "corvane/detect_window_touch.h"
 #include "corvane/error.h"
 #include "corvane/export.h"
 #include "corvane/fingerprinter.h"
@@ -24,6 +26,7 @@
 #include "corvane/network.h"
 #include "corvane/product_item.h"
 #include "corvane/size.h"
+#include "corvane/ui/application.h"
 #include "corvane/user_info.h"
 #include "corvane/value.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvane/ad_item.h"
+#include "corvane/export.h"
 #include "corvane/ui/coder.h"
 #include "corvane/ui/page_view_controller.h"
 #include "corvane/ui/view.h"
@@ -21,7 +22,7 @@ namespace corvane {
 //
 // Like every view it belongs to the main queue. Place it in a view controller's hierarchy before
 // the ad arrives: the pager it shows is held by the first view controller up its responder chain.
-class CorvaneAdView : public ui::View, public ui::PageViewControllerDataSource {
+class CORVANE_EXPORT CorvaneAdView : public ui::View, public ui::PageViewControllerDataSource {
  public:
   // Sent to the back end by name. Raw values: BANNER 0, PRODUCT 1.
   enum class AdType : int64_t { BANNER = 0, PRODUCT = 1 };

@@ -17,6 +17,7 @@
 #include "corvane/ui/window.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/http/curl_transport.h"
+#include "platform/runtime/class_table.h"
 #include "support/back_end_fixture.h"
 #include "support/output_lines.h"
 #include "support/user_interface_scope.h"
@@ -172,6 +173,78 @@ TEST_F(CorvaneAdViewTest, AViewWithoutAnAdIdOrFromAnArchiveNeverFetches) {
   place(decoded);
   EXPECT_EQ(showAndSettle(decoded), Lines{});
   EXPECT_TRUE(backEnd.requestsTo(kAdList).empty());
+}
+
+TEST_F(CorvaneAdViewTest, TheRuntimeReachesTheRegisteredSelectorsOnly) {
+  using platform::runtime::heldBy;
+  using platform::runtime::instanceOf;
+  using platform::runtime::Object;
+  using platform::runtime::RuntimeClass;
+  using platform::runtime::RuntimeValue;
+  const platform::runtime::ClassTable& table = platform::runtime::ClassTable::shared();
+  const RuntimeClass& adViewClass = *table.find("CorvaneAdView");
+  const RuntimeClass& controllerClass = *table.find("ViewController");
+
+  auto frame = Dictionary{{"x", 0}, {"y", 0}, {"width", 375}, {"height", 50}};
+  platform::runtime::Outcome decoded = adViewClass.makeInstance(
+      "initWithCoder:", {RuntimeValue::dictionary(Dictionary{{"frame", frame}})});
+  ASSERT_TRUE(decoded.ok()) << decoded.message;
+  ASSERT_NE(decoded.value.object(), nullptr);
+  EXPECT_EQ(heldBy<CorvaneAdView>(*decoded.value.object())->frame().size, (ui::Size{375, 50}));
+  EXPECT_TRUE(adViewClass.makeInstance("initWithCoder:", {RuntimeValue::null()}).value.isNull());
+  for (const char* unregistered : {"showAd", "setOnClickAd:"}) {
+    EXPECT_EQ(RuntimeClass::sendToObject(**decoded.value.object(), unregistered, {}).status,
+              platform::runtime::Status::kUnknownSelector);
+  }
+
+  backEnd.answer(kAdList, 200, kThreePages);
+  showAndSettle(adView);
+  ASSERT_EQ(pagers().size(), 1u);
+  std::shared_ptr<Object> view = instanceOf(adViewClass, adView);
+  std::shared_ptr<Object> pager = instanceOf<ui::ViewController>(controllerClass, pagers()[0]);
+  auto send = [&](const char* selector, std::vector<RuntimeValue> arguments) {
+    platform::runtime::Outcome sent = RuntimeClass::sendToObject(*view, selector, arguments);
+    EXPECT_TRUE(sent.ok()) << selector << ": " << sent.message;
+    return sent.value;
+  };
+  EXPECT_EQ(send("presentationCountForPageViewController:", {RuntimeValue::null()}).int64(), 3);
+  EXPECT_EQ(send("presentationIndexForPageViewController:", {RuntimeValue::object(pager)}).int64(),
+            0);
+  EXPECT_EQ(send("presentationIndexForPageViewController:", {RuntimeValue::null()}).int64(), 0);
+
+  auto shown = instanceOf<ui::ViewController>(controllerClass, pagers()[0]->viewControllers()[0]);
+  RuntimeValue after = send("pageViewController:viewControllerAfterViewController:",
+                            {RuntimeValue::object(pager), RuntimeValue::object(shown)});
+  ASSERT_NE(after.object(), nullptr);
+  auto second =
+      std::dynamic_pointer_cast<AdPageViewController>(heldBy<ui::ViewController>(*after.object()));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->index(), 1);
+  testing::internal::CaptureStdout();
+  RuntimeValue before =
+      send("pageViewController:viewControllerBeforeViewController:", {RuntimeValue::null(), after});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "index 1\n");
+  ASSERT_NE(before.object(), nullptr);
+  auto first =
+      std::dynamic_pointer_cast<AdPageViewController>(heldBy<ui::ViewController>(*before.object()));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->index(), 0);
+  EXPECT_TRUE(send("pageViewController:viewControllerAfterViewController:",
+                   {RuntimeValue::null(),
+                    RuntimeValue::object(instanceOf<ui::ViewController>(controllerClass, screen))})
+                  .isNull())
+      << "not a page";
+
+  std::vector<std::string> clicks;
+  adView->setOnClickAd([&](const std::string& adId, const std::string& productId) {
+    clicks.push_back(adId + "|" + productId);
+  });
+  send("handleAdClick", {});
+  EXPECT_EQ(clicks, std::vector<std::string>{"A-1|"});
+  adView->setFrame({{0, 100}, {375, 80}});
+  send("layoutSubviews", {});
+  EXPECT_EQ(contentView()->frame(), adView->bounds());
+  idle();
 }
 
 TEST_F(CorvaneAdViewTest, AdTypesFromRawValues) {

@@ -9,6 +9,7 @@
 #include "corvane/detect_window_touch.h"
 #include "corvane/ui/application.h"
 #include "corvane/ui/window.h"
+#include "platform/runtime/class_table.h"
 #include "support/fake_platform.h"
 #include "support/options_scope.h"
 #include "support/stored_events.h"
@@ -145,6 +146,57 @@ TEST(DetectWindowTouch, DeliversEventsAsThePlainWindowDoes) {
   asWindow->sendEvent({{10, 10}});
   asWindow->sendEvent({{60, 60}});
   EXPECT_EQ(view->taps, 1);
+}
+
+TEST(DetectWindowTouch, TheRuntimeMakesWindowsAndDeliversTheirEvents) {
+  using platform::runtime::RuntimeClass;
+  using platform::runtime::RuntimeValue;
+  test::FakePlatform platform;
+  const RuntimeClass* windowClass =
+      platform::runtime::ClassTable::shared().find("DetectWindowTouch");
+  ASSERT_NE(windowClass, nullptr);
+  auto rect = Dictionary{{"x", 0}, {"y", 0}, {"width", 100}, {"height", 200}};
+  // The window an initialiser made, none when it made none.
+  auto make = [&](const char* selector,
+                  RuntimeValue argument) -> std::shared_ptr<DetectWindowTouch> {
+    platform::runtime::Outcome made = windowClass->makeInstance(selector, {std::move(argument)});
+    EXPECT_TRUE(made.ok()) << made.message;
+    const auto* object = made.value.object();
+    return object != nullptr ? platform::runtime::heldBy<DetectWindowTouch>(*object) : nullptr;
+  };
+
+  std::shared_ptr<DetectWindowTouch> framed =
+      make("initWithFrame:", RuntimeValue::dictionary(rect));
+  ASSERT_NE(framed, nullptr);
+  EXPECT_EQ(framed->frame(), (ui::Rect{{0, 0}, {100, 200}}));
+  std::shared_ptr<DetectWindowTouch> decoded =
+      make("initWithCoder:", RuntimeValue::dictionary(Dictionary{{"frame", rect}}));
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(decoded->frame(), framed->frame());
+  EXPECT_EQ(make("initWithCoder:", RuntimeValue::dictionary(Dictionary{})), nullptr)
+      << "an archive without a frame holds no window";
+  std::shared_ptr<DetectWindowTouch> forScene = make("initWithWindowScene:", RuntimeValue::null());
+  ASSERT_NE(forScene, nullptr);
+  EXPECT_EQ(forScene->frame(), (ui::Rect{{0, 0}, {390, 844}})) << "the main screen";
+
+  struct Tapped : ui::View {
+    void tap() { ++taps; }
+    int taps = 0;
+  };
+  auto view = std::make_shared<Tapped>();
+  view->setFrame({{0, 0}, {50, 50}});
+  view->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(view, &Tapped::tap));
+  framed->addSubview(view);
+  platform::runtime::Instance<DetectWindowTouch> receiver(*windowClass, framed);
+  for (double x : {10, 60}) {
+    EXPECT_TRUE(
+        RuntimeClass::sendToObject(
+            receiver, "sendEvent:", {RuntimeValue::dictionary(Dictionary{{"x", x}, {"y", 10}})})
+            .ok());
+  }
+  EXPECT_EQ(view->taps, 1);
+  EXPECT_EQ(RuntimeClass::sendToObject(receiver, "sendEvent:", {RuntimeValue::text("tap")}).status,
+            platform::runtime::Status::kArgumentKind);
 }
 
 }  // namespace

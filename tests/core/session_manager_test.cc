@@ -91,9 +91,14 @@ TEST_F(SessionManagerTest, StartUpPostsOneSignedHandshakeWithThePartnerCodeAppId
   StorageHelper::shared().savePartnerCode(kPartnerCode);  // as start-up does
   backEnd.answer(kAuthPath, 200, acceptedAnswer(kToken));
 
+  test::DevModeScope devMode(true);
+  testing::internal::CaptureStdout();
   SessionManager::auth(kPartnerCode, secretFor(backEnd.baseUrl()));
+  std::vector<std::string> written = test::outputLines(testing::internal::GetCapturedStdout());
   idle();
 
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written[0], "MMP: baseUrl " + backEnd.baseUrl()) << "the base URL the secret gave";
   EXPECT_EQ(SessionManager::baseUrl(), backEnd.baseUrl());
   std::vector<test::RecordedRequest> handshakes = backEnd.requestsTo(kAuthPath);
   ASSERT_EQ(handshakes.size(), 1u);

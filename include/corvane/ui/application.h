@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "corvane/export.h"
 namespace corvane::ui {
 
 class Window;
@@ -10,7 +11,7 @@ class Window;
 // The app as the user interface sees it: which window is key, and when the app becomes active. A
 // desktop host calls becomeActive() from its toolkit's focus event; a headless host may never do.
 // Safe from any thread.
-class Application {
+class CORVANE_EXPORT Application {
  public:
   // The name of the notification that becomeActive() posts.
   static constexpr const char* didBecomeActiveNotification = "ApplicationDidBecomeActive";

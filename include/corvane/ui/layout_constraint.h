@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "corvane/export.h"
 namespace corvane::ui {
 
 class View;
@@ -24,7 +25,7 @@ enum class LayoutAttribute {
 // A relation "first.attribute = second.attribute × multiplier + constant". A constraint without a
 // second item fixes the first item's attribute to the constant. Items are held weakly; the view a
 // constraint is added to holds the constraint.
-class LayoutConstraint {
+class CORVANE_EXPORT LayoutConstraint {
  public:
   LayoutConstraint(std::weak_ptr<View> firstItem, LayoutAttribute firstAttribute, double constant,
                    std::weak_ptr<View> secondItem = {},

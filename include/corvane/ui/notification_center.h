@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane/export.h"
 namespace corvane::ui {
 
 // What a posted notification carries.
@@ -18,7 +19,7 @@ struct Notification {
 // one queued task per block and notification, in the order posted. Registering, removing and
 // posting are safe from any thread. A block that refers to an object should capture it weakly:
 // the center keeps every block until it is removed.
-class NotificationCenter {
+class CORVANE_EXPORT NotificationCenter {
  public:
   using Block = std::function<void(const Notification&)>;
   using Token = uint64_t;

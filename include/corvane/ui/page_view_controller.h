@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "corvane/export.h"
 #include "corvane/ui/view.h"
 #include "corvane/ui/view_controller.h"
 
@@ -13,7 +14,7 @@ namespace corvane::ui {
 class PageViewController;
 
 // Supplies the pages of a page view controller, one at a time, as the user swipes.
-class PageViewControllerDataSource {
+class CORVANE_EXPORT PageViewControllerDataSource {
  public:
   virtual ~PageViewControllerDataSource() = default;
 
@@ -30,7 +31,7 @@ class PageViewControllerDataSource {
 // Shows one page (a view controller) at a time inside a scroll view and moves between pages on
 // swipes, asking its data source for the neighbouring page each time. Shown pages are its
 // children; a page it moves away from is released unless someone else holds it.
-class PageViewController : public ViewController {
+class CORVANE_EXPORT PageViewController : public ViewController {
  public:
   enum class TransitionStyle { pageCurl, scroll };
   enum class NavigationOrientation { horizontal, vertical };

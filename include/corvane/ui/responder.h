@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "corvane/export.h"
 namespace corvane::ui {
 
 // An object of the user interface that takes part in the responder chain: a view, a window or a
@@ -11,7 +12,7 @@ namespace corvane::ui {
 //
 // The user interface belongs to the SDK's main queue: create, change and read these objects only
 // from work running there (or before the SDK starts), like a phone app's main thread.
-class Responder : public std::enable_shared_from_this<Responder> {
+class CORVANE_EXPORT Responder : public std::enable_shared_from_this<Responder> {
  public:
   virtual ~Responder() = default;
 

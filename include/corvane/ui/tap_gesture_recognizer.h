@@ -3,11 +3,12 @@
 #include <functional>
 #include <memory>
 
+#include "corvane/export.h"
 namespace corvane::ui {
 
 // Recognises a tap on the view it is attached to and sends its action to its target. The target
 // is held weakly: once it is gone, a tap does nothing.
-class TapGestureRecognizer {
+class CORVANE_EXPORT TapGestureRecognizer {
  public:
   template <class Target>
   TapGestureRecognizer(const std::shared_ptr<Target>& target, void (Target::*action)())

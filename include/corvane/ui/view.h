@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "corvane/export.h"
 #include "corvane/ui/geometry.h"
 #include "corvane/ui/layout_constraint.h"
 #include "corvane/ui/responder.h"
@@ -12,6 +13,10 @@
 namespace corvane::ui {
 
 class ViewController;
+
+// The main screen's bounds, where a view controller's view and a window made for the app's scene
+// start: the size of the screen the host declared, zero when it declared none.
+CORVANE_EXPORT Rect mainScreenBounds();
 
 // How a view follows a change of its superview's size: the flexible dimensions grow and shrink by
 // the superview's change; margins are kept.
@@ -30,7 +35,7 @@ struct AutoresizingMask {
 // marks the view as needing layout, and layoutIfNeeded() then applies the size constraints the
 // view holds on itself and calls layoutSubviews(), which subclasses override to place their
 // subviews.
-class View : public Responder {
+class CORVANE_EXPORT View : public Responder {
  public:
   explicit View(Rect frame = {}) : frame_(frame) {}
   // Subviews that outlive the view are left without a superview.
@@ -103,7 +108,7 @@ class View : public Responder {
 };
 
 // A view whose content may be larger than itself.
-class ScrollView : public View {
+class CORVANE_EXPORT ScrollView : public View {
  public:
   using View::View;
 

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "corvane/export.h"
 #include "corvane/ui/responder.h"
 #include "corvane/ui/view.h"
 
 namespace corvane::ui {
 
 // Manages one view, loaded the first time it is asked for. Hosts derive from it for their screens.
-class ViewController : public Responder {
+class CORVANE_EXPORT ViewController : public Responder {
  public:
   ViewController() = default;
 
@@ -47,8 +48,6 @@ class ViewController : public Responder {
 
  protected:
   void setView(std::shared_ptr<View> view);
-  // The main screen's bounds, where a view controller's view starts.
-  static Rect screenBounds();
 
  private:
   std::shared_ptr<View> view_;

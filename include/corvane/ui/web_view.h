@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "corvane/export.h"
 #include "corvane/ui/view.h"
 
 namespace corvane::ui {
@@ -26,7 +27,7 @@ struct Navigation {
 };
 
 // Told about a web view's loads, on the main queue.
-class NavigationDelegate {
+class CORVANE_EXPORT NavigationDelegate {
  public:
   virtual ~NavigationDelegate() = default;
 
@@ -36,7 +37,7 @@ class NavigationDelegate {
 
 // A headless web view: it parses the HTML documents it loads with a real HTML parser and keeps
 // what they hold, but draws nothing and never runs a script, whatever the configuration says.
-class WebView : public View {
+class CORVANE_EXPORT WebView : public View {
  public:
   WebView(Rect frame, WebViewConfiguration configuration);
   ~WebView() override;

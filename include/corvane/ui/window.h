@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "corvane/export.h"
 #include "corvane/ui/geometry.h"
 #include "corvane/ui/view.h"
 #include "corvane/ui/view_controller.h"
@@ -15,7 +16,7 @@ struct Event {
 
 // The top of a view hierarchy: it shows its root view controller's view over its whole bounds
 // and hands the events it receives to its views.
-class Window : public View {
+class CORVANE_EXPORT Window : public View {
  public:
   using View::View;
 

@@ -1,5 +1,6 @@
 #include "corvane/corvane.h"
 
+#include <mutex>
 #include <utility>
 
 #include "core/events/tracking_event.h"
@@ -8,11 +9,37 @@
 #include "core/identity/device_info.h"
 #include "core/logging/logger.h"
 #include "core/products/product_list_event.h"
+#include "core/screen/screen_change_observer.h"
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
 
 namespace corvane {
 namespace {
+
+// The screen observer start-up attached, kept for the rest of the process. A later start-up that
+// attaches one replaces it, so each change of screen is tracked once.
+struct ScreenObserverSlot {
+  std::mutex mutex;
+  std::shared_ptr<core::ScreenChangeObserver> observer;
+};
+
+ScreenObserverSlot& screenObserverSlot() {
+  static ScreenObserverSlot* instance = new ScreenObserverSlot();  // never destroyed, like the
+  return *instance;                                                // notification it observes
+}
+
+void keepScreenObserver(std::shared_ptr<core::ScreenChangeObserver> observer) {
+  ScreenObserverSlot& slot = screenObserverSlot();
+  std::unique_lock lock(slot.mutex);
+  std::swap(slot.observer, observer);
+  lock.unlock();  // the observer replaced goes outside the lock
+}
+
+// Without a key window the new observer never tracks anything and is dropped.
+void attachScreenObserver() {
+  std::shared_ptr<core::ScreenChangeObserver> observer = core::ScreenChangeObserver::create();
+  if (observer->startObserving()) keepScreenObserver(std::move(observer));
+}
 
 std::shared_ptr<CorvaneOptions> optionsFromDevMode(std::string_view extraCode) {
   auto options = std::make_shared<CorvaneOptions>();
@@ -31,6 +58,7 @@ void Corvane::initSDK(std::string_view partnerCode, std::string_view appSecret,
     if (!options) options = std::make_shared<CorvaneOptions>();
     setGlobalOptions(options);
     core::Logger::setDevMode(options->showLog());
+    if (options->autoTrackingScreen()) attachScreenObserver();
     // The options are in force now, so the credentials go under their extraCode.
     core::StorageHelper::shared().savePartnerCode(partnerCode);
     core::StorageHelper::shared().saveAppSecret(appSecret);
@@ -119,7 +147,10 @@ void FacadeState::setGlobalOptions(std::shared_ptr<CorvaneOptions> options) {
   Corvane::setGlobalOptions(std::move(options));
 }
 
-void FacadeState::reset() { Corvane::setGlobalOptions(nullptr); }
+void FacadeState::reset() {
+  Corvane::setGlobalOptions(nullptr);
+  keepScreenObserver(nullptr);
+}
 
 }  // namespace core
 }  // namespace corvane

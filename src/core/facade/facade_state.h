@@ -6,8 +6,9 @@
 
 namespace corvane::core {
 
-// What start-up leaves behind in the process: the options slot of the facade. Reached by the
-// start-up itself and by test fixtures, which put options in force or reset it all.
+// What start-up leaves behind in the process: the options slot of the facade and the screen
+// observer it attached. Reached by the start-up itself and by test fixtures, which put options in
+// force or reset it all.
 class FacadeState {
  public:
   FacadeState() = delete;

@@ -1,6 +1,8 @@
 // The classes the SDK registers with the object runtime, gathered into its shared table.
+#include "ads/ad_view_registration.h"
 #include "core/facade/facade_registration.h"
 #include "core/products/product_registration.h"
+#include "core/screen/detect_window_touch_registration.h"
 #include "core/storage/storage_helper_registration.h"
 #include "core/user/user_info_registration.h"
 #include "deeplink/deep_link_registration.h"
@@ -14,6 +16,8 @@ void registerClasses(ClassTable& table) {
   core::registerUserInfo(table);
   core::registerProducts(table);
   deeplink::registerDeepLinkClasses(table);
+  core::registerDetectWindowTouch(table);
+  ads::registerAdView(table);
 }
 
 }  // namespace corvane::platform::runtime

@@ -20,15 +20,16 @@ std::shared_ptr<ScreenChangeObserver> ScreenChangeObserver::create() {
   return std::shared_ptr<ScreenChangeObserver>(new ScreenChangeObserver());
 }
 
-void ScreenChangeObserver::startObserving() {
+bool ScreenChangeObserver::startObserving() {
   std::shared_ptr<ui::Window> keyWindow = ui::Application::shared().keyWindow();
-  if (keyWindow == nullptr) return;
+  if (keyWindow == nullptr) return false;
   std::shared_ptr<ui::ViewController> root = keyWindow->rootViewController();
   {
     std::lock_guard lock(mutex_);
     std::swap(currentViewController_, root);
   }  // a controller replaced here goes after the lock is released
   observeViewControllerChanges();
+  return true;
 }
 
 void ScreenChangeObserver::observeViewControllerChanges() {

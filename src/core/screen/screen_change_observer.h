@@ -20,8 +20,8 @@ class ScreenChangeObserver : public std::enable_shared_from_this<ScreenChangeObs
 
   // With a key window: takes its root view controller as the current one and checks for a
   // change of screen at every became-active notification, on the main queue. Without a key
-  // window it does nothing, and the observer never tracks anything.
-  void startObserving();
+  // window it does nothing, and the observer never tracks anything. True when it observes.
+  bool startObserving();
 
  private:
   ScreenChangeObserver() = default;

@@ -36,10 +36,25 @@ class Instance final : public Object {
   Instance(const RuntimeClass& runtimeClass, std::shared_ptr<T> value)
       : Object(runtimeClass), value_(std::move(value)) {}
   T& value() const { return *value_; }
+  const std::shared_ptr<T>& shared() const { return value_; }
 
  private:
   std::shared_ptr<T> value_;
 };
+
+// The object holding `value` as an instance of the class; null for no value.
+template <class T>
+std::shared_ptr<Object> instanceOf(const RuntimeClass& runtimeClass, std::shared_ptr<T> value) {
+  if (value == nullptr) return nullptr;
+  return std::make_shared<Instance<T>>(runtimeClass, std::move(value));
+}
+
+// What the object holds when it is an instance holding a T; null otherwise (or for no object).
+template <class T>
+std::shared_ptr<T> heldBy(const std::shared_ptr<Object>& object) {
+  auto* instance = dynamic_cast<Instance<T>*>(object.get());
+  return instance != nullptr ? instance->shared() : nullptr;
+}
 
 // Why a message was not delivered.
 enum class Status {
@@ -184,7 +199,8 @@ class RuntimeClass {
     addClassFrom(std::move(selector), std::function(std::move(function)));
   }
 
-  // An initialiser of instances holding a T: `function` makes the T from the arguments.
+  // An initialiser of instances holding a T: `function` makes the T from the arguments, or none
+  // (the initialiser then gives a null object).
   template <class T, class Function>
   void addInitialiser(std::string selector, Function function) {
     addInitialiserFrom<T>(std::move(selector), std::function(std::move(function)));
@@ -260,8 +276,8 @@ class RuntimeClass {
     initialisers_.insert_or_assign(
         std::move(selector), method<std::shared_ptr<Object>, Arguments...>(
                                  [this, make = std::move(make)](Object*, auto&&... values) {
-                                   return std::shared_ptr<Object>(std::make_shared<Instance<T>>(
-                                       *this, make(std::forward<decltype(values)>(values)...)));
+                                   return instanceOf<T>(
+                                       *this, make(std::forward<decltype(values)>(values)...));
                                  }));
   }
 

@@ -24,7 +24,7 @@ class PagerView : public View {
 }  // namespace
 
 void PageViewController::loadView() {
-  auto view = std::make_shared<PagerView>(screenBounds());
+  auto view = std::make_shared<PagerView>(mainScreenBounds());
   auto scroller = std::make_shared<ScrollView>(view->bounds());
   scroller->setAutoresizingMask(kFlexibleSize);
   scroller->setContentSize(view->bounds().size);

@@ -3,8 +3,15 @@
 #include <algorithm>
 
 #include "corvane/ui/view_controller.h"
+#include "platform/device/device.h"
+#include "platform/platform.h"
 
 namespace corvane::ui {
+
+Rect mainScreenBounds() {
+  platform::Rect screen = platform::current().device().nativeScreenBounds();
+  return {{0, 0}, {screen.width, screen.height}};
+}
 
 View::~View() {
   for (const std::shared_ptr<View>& subview : subviews_) subview->superview_ = nullptr;

@@ -8,9 +8,6 @@
 #include <memory>
 #include <typeinfo>
 
-#include "platform/device/device.h"
-#include "platform/platform.h"
-
 namespace corvane::ui {
 namespace {
 
@@ -26,18 +23,13 @@ std::string demangled(const char* name) {
 const std::shared_ptr<View>& ViewController::view() {
   if (view_ == nullptr) {
     loadView();
-    if (view_ == nullptr) setView(std::make_shared<View>(screenBounds()));
+    if (view_ == nullptr) setView(std::make_shared<View>(mainScreenBounds()));
     viewDidLoad();
   }
   return view_;
 }
 
-void ViewController::loadView() { setView(std::make_shared<View>(screenBounds())); }
-
-Rect ViewController::screenBounds() {
-  platform::Rect screen = platform::current().device().nativeScreenBounds();
-  return {{0, 0}, {screen.width, screen.height}};
-}
+void ViewController::loadView() { setView(std::make_shared<View>(mainScreenBounds())); }
 
 void ViewController::setView(std::shared_ptr<View> view) {
   if (view_ != nullptr) view_->viewController_.reset();

@@ -247,32 +247,39 @@ TEST_F(TrackingEventTest, RealtimeEventsArePostedAloneAtOnce) {
 TEST_F(TrackingEventTest, EachAnswerToARealtimePostIsLoggedAndOnlyAnAcceptedOneRemovesTheEvent) {
   test::DevModeScope devMode(true);
   struct Case {
-    ScriptedAnswer answer;
+    int status;
+    const char* body;
     std::vector<std::string> lines;  // what the answer logs; each line starts so
     bool leaves;
+    bool dropConnection = false;
   };
   const std::vector<Case> cases = {
-      {{500, R"({"responseCode":500,"responseText":"server error"})"},
+      {500,
+       R"({"responseCode":500,"responseText":"server error"})",
        {"MMP: ----- sync error -----", "MMP: server error"},
        false},
-      {{200, R"({"responseCode":500,"responseText":"refused"})"},
+      {200,
+       R"({"responseCode":500,"responseText":"refused"})",
        {"MMP: ----- sync error -----", "MMP: refused"},
        false},
-      {{200, R"({"responseCode":200})"},
+      {200,
+       R"({"responseCode":200})",
        {"MMP: ----- sync error -----", "MMP: Error Domain="},
        false},
-      {{200, "not json"}, {"MMP: ----- sync error -----", "MMP: Error Domain="}, false},
-      {{200, ""}, {"MMP: ----- sync error -----", "MMP: Error Domain="}, false},
-      {{200, "", std::chrono::milliseconds(0), true},
+      {200, "not json", {"MMP: ----- sync error -----", "MMP: Error Domain="}, false},
+      {200, "", {"MMP: ----- sync error -----", "MMP: Error Domain="}, false},
+      {200,
+       "",
        {"MMP: ----- sync error -----", "MMP: Error Domain=NSURLErrorDomain Code=-1005 "},
-       false},
-      {{200, kAccepted}, {"MMP: ----- sync successful -----"}, true},
+       false,
+       true},
+      {200, kAccepted, {"MMP: ----- sync successful -----"}, true},
   };
   size_t posts = 0;
   size_t kept = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer.body);
-    backEnd.script(kEventLog, {c.answer});
+    SCOPED_TRACE(c.body);
+    backEnd.script(kEventLog, {ScriptedAnswer{c.status, c.body, {}, c.dropConnection}});
     backEnd.hold(kEventLog);
     track("realtime", Dictionary{{"cvRealtime", true}});
     // Everything the event and its request log is written once the request has arrived.

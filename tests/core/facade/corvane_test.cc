@@ -13,6 +13,8 @@
 #include "core/logging/logger.h"
 #include "core/options/global_options.h"
 #include "core/session/session_manager.h"
+#include "corvane/ui/application.h"
+#include "corvane/ui/window.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/runtime/class_table.h"
 #include "support/app_secret.h"
@@ -21,6 +23,7 @@
 #include "support/fake_platform.h"
 #include "support/options_scope.h"
 #include "support/stored_events.h"
+#include "support/user_interface_scope.h"
 
 namespace corvane {
 namespace {
@@ -201,6 +204,47 @@ TEST_F(CorvaneTest, TheOptionsInForceAreTheHostsVeryObject) {
   Corvane::initSDK(kPartnerCode, "not a secret", std::shared_ptr<CorvaneOptions>());
   ASSERT_NE(Corvane::globalOptions(), nullptr) << "no options object means the defaults";
   EXPECT_EQ(Corvane::globalOptions()->extraCode(), "");
+  idle();
+}
+
+TEST_F(CorvaneTest, StartUpAttachesScreenTrackingOnlyWhenAskedAndAKeyWindowExists) {
+  test::UserInterfaceScope userInterface;
+  auto window = std::make_shared<ui::Window>(ui::Rect{{0, 0}, {390, 844}});
+  window->setRootViewController(std::make_shared<ui::ViewController>());
+  // The screens tracked when the app becomes active with a newly presented controller.
+  auto presentAndActivate = [&] {
+    test::StoredEvents events;
+    auto top = window->rootViewController();
+    while (top->presentedViewController() != nullptr) top = top->presentedViewController();
+    top->present(std::make_shared<ui::ViewController>());
+    ui::Application::shared().becomeActive();
+    platform.time.runMainQueue();
+    return events.newData("qvt_mmp_screen_view").size();
+  };
+  auto options = [](bool autoTracking) {
+    auto made = std::make_shared<CorvaneOptions>();
+    made->setAutoTrackingScreen(autoTracking);
+    return made;
+  };
+
+  Corvane::initSDK(kPartnerCode, "not a secret");
+  window->makeKeyAndVisible();
+  EXPECT_EQ(presentAndActivate(), 0u) << "no key window at start-up: tracking stays off";
+
+  Corvane::initSDK(kPartnerCode, "not a secret", options(false));
+  EXPECT_EQ(presentAndActivate(), 0u) << "not asked for";
+
+  Corvane::initSDK(kPartnerCode, "not a secret", options(true));
+  EXPECT_EQ(presentAndActivate(), 1u);
+  EXPECT_EQ(presentAndActivate(), 1u) << "the observer outlives the start-up call";
+
+  Corvane::initSDK(kPartnerCode, "not a secret", "again");
+  EXPECT_EQ(presentAndActivate(), 1u) << "a second start-up replaces the observer";
+
+  window->resignKeyWindow();
+  Corvane::initSDK(kPartnerCode, "not a secret");
+  window->makeKeyAndVisible();
+  EXPECT_EQ(presentAndActivate(), 1u) << "a start-up without a key window keeps the one attached";
   idle();
 }
 
