@@ -12,6 +12,7 @@
 
 #include "base/json.h"
 #include "core/crypto/common.h"
+#include "core/events/tracking_event.h"
 #include "core/storage/storage_helper.h"
 #include "corvane_signing_salt.h"
 #include "deeplink/deep_link_state.h"
@@ -234,6 +235,9 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SessionManager::clear();
+    // The events earlier rounds' session starts tracked never add up to an upload, whose error
+    // line could stand in for the one a case expects.
+    TrackingEvent::resetForTesting();
     options.useExtraCode(c.extraCode);
     markOpenedBefore();
     std::string first = std::string("/").append(std::to_string(++round)).append("a");
@@ -269,18 +273,19 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
 
     EXPECT_EQ(storedAnswer(), c.stored);
     EXPECT_EQ(SessionManager::currentToken(), c.token);
-    // The handler's lines come in one run; the session start of an accepted answer, and uploads
-    // of the events earlier session starts tracked, write lines of their own around them.
+    // The handler's lines, in their order. Other threads write lines of their own meanwhile (the
+    // HTTP client logs the requests of the session starts), which may fall between them.
     auto matches = [](const std::string& line, const std::string& expected) {
       return expected.empty() ? line.starts_with("MMP: Error Domain=") : line == expected;
     };
-    bool found = c.log.empty();
-    for (size_t at = 0; !found && at + c.log.size() <= written.size(); ++at) {
-      found = std::equal(c.log.begin(), c.log.end(), written.begin() + static_cast<ptrdiff_t>(at),
-                         [&](const std::string& expected, const std::string& line) {
-                           return matches(line, expected);
-                         });
-    }
+    auto next = written.begin();
+    bool found = std::all_of(c.log.begin(), c.log.end(), [&](const std::string& expected) {
+      next = std::find_if(next, written.end(),
+                          [&](const std::string& line) { return matches(line, expected); });
+      if (next == written.end()) return false;
+      ++next;
+      return true;
+    });
     EXPECT_TRUE(found) << testing::PrintToString(written);
     bool accepted = c.stored && *c.stored != acceptedAnswer(kToken);
     bool sessionStarted = std::count(written.begin(), written.end(),
@@ -359,6 +364,9 @@ TEST_F(SessionManagerTest, RetryForgetsTheTokenAndAuthenticatesFromTheStoredCred
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SessionManager::clear();
+    // The events earlier rounds' session starts tracked never add up to an upload, whose error
+    // line could stand in for the one a case expects.
+    TrackingEvent::resetForTesting();
     for (const char* key : {"MMP_PartnerCode", "MMP_AppSecret", "MMP_BaseUrl"}) {
       storage.deleteValue(key);
     }
