@@ -59,7 +59,8 @@ app_secret="$(sed -n 's/^back end: app secret //p' "$log")"
 sleep 1
 for expected in 'POST /public/partner/auth' 'c_host_started {"language":"C"}' \
   'c_host_realtime (realtime)' 'qvt_mmp_screen_view {"screen_name":"C Home"}' \
-  'qvt_mmp_revenue {"orderId":"c-order-7","amount":12.5,"currency":"USD"}'; do
+  'qvt_mmp_revenue {"orderId":"c-order-7","amount":12.5,"currency":"USD"}' \
+  'c_host_user_profile {"userId":"c-user-1","name":"Grace"'; do
   if ! grep -qF "$expected" "$log"; then
     echo "package check: the back end did not receive: $expected" >&2
     cat "$log" >&2

@@ -88,10 +88,14 @@ int main(int argc, char** argv) {
         corvane_value_get_json(form, &json) == CORVANE_OK) {
       printf("c host:   user profile %s\n", json);
       corvane_string_release(json);
+      /* The runtime has no selector that hands a profile to the device record, so the host
+         tracks it as an event of its own. */
+      failures += send(facade, "logEventWithName:data:", text("c_host_user_profile"), form, NULL,
+                       NULL) != CORVANE_OK;
     } else {
       ++failures;
+      corvane_value_release(form);
     }
-    corvane_value_release(form);
     corvane_object_release(user);
   }
   for (int i = 0; i < 9; ++i) corvane_value_release(profile[i]);
