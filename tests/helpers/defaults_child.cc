@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/defaults/user_defaults.h"
+#include "platform/dispatch/sdk_thread.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ int loop(const char* file) {
 const char* text(bool value) { return value ? "true" : "false"; }
 
 int emfile(const char* file, const char* key, const char* value) {
+  // The sanitizers' dynamic-type check probes memory through a pipe the first time it meets a
+  // type, and reports a false fault when no descriptor is left for it: let it meet the SDK's
+  // thread type now.
+  corvane::platform::startSdkThread("warm-up", [] {}).join();
   // A low limit keeps the number of descriptors to take small.
   rlimit limit{};
   getrlimit(RLIMIT_NOFILE, &limit);
