@@ -1,7 +1,7 @@
 #include "corvane/ad_item.h"
 
-#include "ads/page_list_text.h"
 #include "base/json.h"
+#include "base/quoted_list.h"
 
 namespace corvane {
 std::string AdItem::AdSize::description() const {
@@ -13,8 +13,8 @@ Dictionary AdItem::AdSize::toJsonObject() const {
 }
 
 std::string AdItem::description() const {
-  return "AdItem(adData: " + pageListText(adData_) + ", adDataJson: " + adDataJson_ +
-         ", size: " + size_.description() + ")";
+  return "AdItem(adData: " + text::quotedList(adData_, text::ControlEscape::braced) +
+         ", adDataJson: " + adDataJson_ + ", size: " + size_.description() + ")";
 }
 
 Dictionary AdItem::toJsonObject() const {

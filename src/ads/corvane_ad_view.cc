@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ads/ad_page_view_controller.h"
-#include "ads/page_list_text.h"
+#include "base/quoted_list.h"
 #include "base/standard_output.h"
 #include "corvane/corvane_ad_helper.h"
 #include "corvane/size.h"
@@ -102,7 +102,8 @@ void CorvaneAdView::fetchFinished(const std::weak_ptr<CorvaneAdView>& weakView,
     view->adHeight_ = ad->size().height();
   }
   printLine("Ad fetched: " +
-            pageListText(view != nullptr ? view->adContent_ : std::vector<std::string>{}));
+            text::quotedList(view != nullptr ? view->adContent_ : std::vector<std::string>{},
+                             text::ControlEscape::braced));
   if (view == nullptr) return;
 
   // The height follows the ad's aspect ratio, on the height constraints the view holds itself. A
@@ -129,12 +130,9 @@ void CorvaneAdView::createViewPager() {
       std::static_pointer_cast<ui::PageViewControllerDataSource>(sharedSelf<CorvaneAdView>()));
   pager->view()->setTranslatesAutoresizingMaskIntoConstraints(true);
 
-  for (const std::shared_ptr<ui::View>& subview : pager->view()->subviews()) {
-    if (auto scroller = std::dynamic_pointer_cast<ui::ScrollView>(subview)) {
-      ui::Size content = scroller->contentSize();
-      printLine("Content size: " + Size{content.width, content.height}.description());
-      break;
-    }
+  if (std::shared_ptr<ui::ScrollView> scroller = pager->scrollView()) {
+    ui::Size content = scroller->contentSize();
+    printLine("Content size: " + Size{content.width, content.height}.description());
   }
 
   for (std::shared_ptr<ui::Responder> responder = sharedSelf<ui::Responder>(); responder != nullptr;

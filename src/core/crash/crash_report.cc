@@ -5,25 +5,19 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <typeinfo>
 
+#include "base/quoted_list.h"
+#include "base/type_name.h"
 #include "core/crypto/common.h"
 
 namespace corvane::core::crash_report {
 namespace {
 
 constexpr int kMaxFrames = 128;
-
-std::string demangled(const char* name) {
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> readable(
-      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-  return status == 0 && readable ? std::string(readable.get()) : std::string(name);
-}
 
 // "binary(_Z5throwv+0x1e) [0x...]" with the mangled name made readable.
 std::string readableFrame(std::string frame) {
@@ -35,36 +29,6 @@ std::string readableFrame(std::string frame) {
   return frame.replace(open + 1, symbol.size(), demangled(symbol.c_str()));
 }
 
-void appendEscaped(std::string& out, std::string_view line) {
-  for (char c : line) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          std::array<char, 7> escape{};
-          std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned char>(c));
-          out += escape.data();
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-}
-
 }  // namespace
 
 Report signalReport(int signalNumber) {
@@ -73,9 +37,11 @@ Report signalReport(int signalNumber) {
 }
 
 Report exceptionReport(std::string_view description, const std::vector<std::string>& callStack) {
-  std::string text = "Unhandled exception: ";
-  text.append(description).append("\n").append(listForm(callStack));
-  return Report{std::move(text), Common::md5(std::to_string(exceptionHashNumber(description)))};
+  std::string report = "Unhandled exception: ";
+  report.append(description)
+      .append("\n")
+      .append(text::quotedList(callStack, text::ControlEscape::fourHexDigits));
+  return Report{std::move(report), Common::md5(std::to_string(exceptionHashNumber(description)))};
 }
 
 uint64_t exceptionHashNumber(std::string_view description) {
@@ -86,18 +52,6 @@ uint64_t exceptionHashNumber(std::string_view description) {
     hash *= 1099511628211ull;
   }
   return hash;
-}
-
-std::string listForm(const std::vector<std::string>& lines) {
-  std::string list = "[";
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) list += ", ";
-    list.push_back('"');
-    appendEscaped(list, lines[i]);
-    list.push_back('"');
-  }
-  list.push_back(']');
-  return list;
 }
 
 std::optional<std::string> describeCurrentException() {

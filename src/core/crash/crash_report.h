@@ -27,9 +27,6 @@ Report exceptionReport(std::string_view description, const std::vector<std::stri
 // The exception's hash number: the same for the same type and message, in every run and build.
 uint64_t exceptionHashNumber(std::string_view description);
 
-// ["first", "second"]: each line quoted, with quotes, backslashes and control characters escaped.
-std::string listForm(const std::vector<std::string>& lines);
-
 // The exception in flight on this thread as "<demangled type>: <what()>", or the type alone when
 // it is not a std::exception; absent when none is in flight.
 std::optional<std::string> describeCurrentException();

@@ -1,24 +1,13 @@
 #include "corvane/ui/view_controller.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
+#include "base/type_name.h"
+
 namespace corvane::ui {
-namespace {
-
-std::string demangled(const char* name) {
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> readable(
-      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-  return status == 0 && readable != nullptr ? std::string(readable.get()) : std::string(name);
-}
-
-}  // namespace
 
 const std::shared_ptr<View>& ViewController::view() {
   if (view_ == nullptr) {

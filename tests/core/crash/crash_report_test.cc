@@ -20,18 +20,6 @@ TEST(CrashReport, SignalsUseThisPlatformsNumbers) {
   EXPECT_EQ(bus.hash, "8f14e45fceea167a5a36dedd4bea2543");
 }
 
-TEST(CrashReport, ListFormQuotesAndEscapesEachLine) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, "[]"},
-      {{"one"}, R"(["one"])"},
-      {{"one", "two"}, R"(["one", "two"])"},
-      {{"say \"hi\"", "C:\\path"}, R"(["say \"hi\"", "C:\\path"])"},
-      {{"a\nb\tc\rd", std::string("\x01\x7f", 2)}, R"(["a\nb\tc\rd", "\u0001\u007f"])"},
-      {{"", "é"}, R"(["", "é"])"},
-  };
-  for (const auto& [lines, expected] : cases) EXPECT_EQ(listForm(lines), expected);
-}
-
 struct NotAStandardException {};
 
 class NamedFailure : public std::exception {
