@@ -33,6 +33,12 @@ constexpr const char* kCreateTable =
 constexpr const char* kCreateIndex =
     R"(CREATE INDEX IF NOT EXISTS "EventData_appId_time" ON "EventData" ("appId", "time"))";
 
+// The table when the file has none yet, then its index.
+void createSchema(SQLite::Database& database) {
+  if (!database.tableExists("EventData")) database.exec(kCreateTable);
+  database.exec(kCreateIndex);
+}
+
 constexpr const char* kInsert =
     R"(INSERT INTO "EventData" ("id", "key", "time", "sessionId", "realtime", "data", "appId", )"
     R"("preEvent") VALUES (:id, :key, :time, :sessionId, :realtime, :data, :appId, :preEvent))";
@@ -230,8 +236,7 @@ class DatabaseHelper::Connection {
     try {
       open();
       SQLite::Transaction transaction(*database_, SQLite::TransactionBehavior::IMMEDIATE);
-      if (!database_->tableExists("EventData")) database_->exec(kCreateTable);
-      database_->exec(kCreateIndex);
+      createSchema(*database_);
       transaction.commit();
     } catch (const SQLite::Exception&) {
       database_.reset();
@@ -278,10 +283,7 @@ void DatabaseHelper::initDb(const std::filesystem::path& file,
 
 void DatabaseHelper::createTable() {
   if (!dbQueue_) return;
-  // A failure is expected on every launch after the first: the table and its rows are there.
-  dbQueue_->write([](SQLite::Database& database) { database.exec(kCreateTable); });
-  std::optional<std::string> failure =
-      dbQueue_->write([](SQLite::Database& database) { database.exec(kCreateIndex); });
+  std::optional<std::string> failure = dbQueue_->write(createSchema);
   if (failure) Logger::log(*failure);
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/json.h"
 #include "core/events/key_value_list.h"
+#include "core/events/unchained_event_keys.h"
 #include "core/identity/device_info.h"
 #include "core/logging/logger.h"
 #include "core/storage/storage_helper.h"
@@ -18,9 +19,8 @@
 namespace corvane::core {
 namespace {
 
-// Screen views and product lists stay out of the previous-event chain.
 bool joinsChain(std::string_view key) {
-  return key != "qvt_mmp_screen_view" && key != "qvt_mmp_products";
+  return key != kScreenViewEvent && key != kProductListEvent;
 }
 
 // The id of the last event that joined the chain, in memory only: the first chained event after

@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* kEventLogPath = "/partner/event/log";
 constexpr const char* kHeartBeatPath = "/partner/online-user/log";
-constexpr const char* kUserIdKey = "Vemora_MMP_UserID";
 constexpr const char* kUserIdDataKey = "qvt_mmp_user_id";
 constexpr const char* kRealtimeKey = "cvRealtime";
 

@@ -10,6 +10,7 @@
 #include "core/logging/logger.h"
 #include "core/products/product_list_event.h"
 #include "core/screen/screen_change_observer.h"
+#include "core/screen/screen_view.h"
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
 
@@ -82,10 +83,7 @@ void Corvane::logEvent(std::string_view name, std::optional<Dictionary> data) {
   core::TrackingEvent::trackEvent(name, std::move(data));
 }
 
-void Corvane::setCurrentScreen(std::string_view screenName) {
-  core::TrackingEvent::trackEvent("qvt_mmp_screen_view",
-                                  Dictionary{{"screen_name", std::string(screenName)}});
-}
+void Corvane::setCurrentScreen(std::string_view screenName) { core::trackScreenView(screenName); }
 
 void Corvane::setRevenue(std::string_view orderId, double amount, std::string_view currency,
                          std::optional<Dictionary> data) {
@@ -104,7 +102,7 @@ void Corvane::setUserInfo(const UserInfo& userInfo) {
   record.merged(core::DeviceInfo::getDeviceInfo());
   record.merged(profile);
   if (!userInfo.userId().empty()) {
-    core::StorageHelper::shared().save(userInfo.userId(), "Vemora_MMP_UserID");
+    core::StorageHelper::shared().save(userInfo.userId(), core::kUserIdKey);
   }
   core::SessionManager::updateInfo(record);
 }

@@ -1,5 +1,4 @@
-#include <cctype>
-
+#include "base/text.h"
 #include "core/identity/device_info.h"
 #include "core/identity/device_names.h"
 #include "core/logging/logger.h"
@@ -12,15 +11,8 @@
 namespace corvane::core {
 namespace {
 
-constexpr std::string_view kUserIdKey = "Vemora_MMP_UserID";
-
 // A Linux build runs on the machine it reports, not in a simulator of another device.
 constexpr bool kDeviceIsEmulator = false;
-
-std::string lowercased(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 }  // namespace
 
@@ -67,7 +59,7 @@ std::string DeviceInfo::getDeviceName() {
 }
 
 std::string DeviceInfo::getDeviceType() {
-  std::string name = lowercased(getDeviceName());
+  std::string name = text::lowercased(getDeviceName());
   for (const char* type : {"iphone", "ipod", "ipad"}) {
     if (name.find(type) != std::string::npos) return type;
   }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/events/tracking_event.h"
+#include "core/screen/screen_view.h"
 #include "corvane/ui/application.h"
 #include "corvane/ui/notification_center.h"
 #include "corvane/ui/window.h"
@@ -10,8 +10,6 @@
 namespace corvane::core {
 namespace {
 
-constexpr const char* kScreenViewEvent = "qvt_mmp_screen_view";
-constexpr const char* kScreenNameKey = "screen_name";
 constexpr const char* kUnknownScreen = "Unknown Screen";
 
 }  // namespace
@@ -60,8 +58,7 @@ void ScreenChangeObserver::checkForScreenChange() {
 }
 
 void ScreenChangeObserver::screenChanged(const std::shared_ptr<ui::ViewController>& controller) {
-  std::string screenName = controller != nullptr ? controller->description() : kUnknownScreen;
-  TrackingEvent::trackEvent(kScreenViewEvent, Dictionary{{kScreenNameKey, std::move(screenName)}});
+  trackScreenView(controller != nullptr ? controller->description() : kUnknownScreen);
 }
 
 }  // namespace corvane::core

@@ -9,6 +9,10 @@
 
 namespace corvane::core {
 
+// The key the host's user id is kept under: written from the user profile, read into every event
+// and into the device record.
+inline constexpr const char* kUserIdKey = "Vemora_MMP_UserID";
+
 // The SDK's key-value store on the platform's standard user defaults. Every key but the auth
 // answer's is preceded by the extraCode of the options in force, read afresh at each call, so a
 // new extraCode hides the values written under the former one. Nothing is cached: each operation
