@@ -17,7 +17,6 @@ class AdPageViewController : public ui::ViewController, public ui::NavigationDel
   AdPageViewController(std::string content, std::optional<std::string> adId, int64_t index)
       : adId_(std::move(adId)), content_(std::move(content)), index_(index) {}
 
-  const std::string& content() const { return content_; }
   int64_t index() const { return index_; }
 
   void viewDidLoad() override;

@@ -120,10 +120,10 @@ bool equalTrees(std::vector<ValuePair>& pending) {
   return true;
 }
 
-// The description of a value that is neither a list nor a dictionary; texts inside a list or
-// dictionary are quoted, at the top level they are not.
-std::string leafDescription(const Value& value, bool nested) {
-  if (nested && value.text() != nullptr) return quoted(*value.text());
+// The description of a value inside a list or dictionary that is neither itself: texts are
+// quoted there, unlike at the top level.
+std::string leafDescription(const Value& value) {
+  if (value.text() != nullptr) return quoted(*value.text());
   return value.description();
 }
 
@@ -168,7 +168,7 @@ std::string containerDescription(const Value& root) {
     if (child->list() != nullptr || child->dictionary() != nullptr) {
       enter(*child);
     } else {
-      result += leafDescription(*child, true);
+      result += leafDescription(*child);
     }
   }
   return result;

@@ -17,12 +17,6 @@ using defaults_format::Kind;
 using defaults_format::StoredValue;
 using defaults_format::Values;
 
-std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix) {
-  std::filesystem::path result = file;
-  result += suffix;
-  return result;
-}
-
 // Creates a missing directory private to the user; an existing one is left as it is.
 void createPrivateDirectory(const std::filesystem::path& directory) {
   std::error_code error;
@@ -55,7 +49,7 @@ std::unique_ptr<UserDefaults> UserDefaults::open(const std::filesystem::path& fi
 
 UserDefaults::UserDefaults(std::filesystem::path file, FileAccess access)
     : file_(std::move(file)),
-      crashFile_(withSuffix(file_, ".crash")),
+      crashFile_(std::filesystem::path(file_) += ".crash"),
       crashTimeWriter_(crashFile_),
       access_(std::move(access)) {}
 

@@ -1,5 +1,4 @@
 #include <openssl/evp.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +9,8 @@
 #include "platform/device/device.h"
 #include "platform/device/host_declarations.h"
 #include "platform/device/linux_device_facts.h"
+#include "platform/device/system_name.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/text_file.h"
 #include "platform/platform.h"
 
@@ -48,17 +49,10 @@ namespace facts = linux_device_facts;
 
 std::optional<facts::OsRelease> osRelease() {
   for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-    if (std::optional<std::string> text = text_file::read(path)) {
-      return facts::parseOsRelease(*text);
-    }
+    if (Result<std::string> text = atomic_file::read(path))
+      return facts::parseOsRelease(text.value());
   }
   return std::nullopt;
-}
-
-utsname kernelNames() {
-  utsname names{};
-  if (uname(&names) != 0) return utsname{};
-  return names;
 }
 
 class LinuxDevice final : public Device {
@@ -75,13 +69,13 @@ class LinuxDevice final : public Device {
     std::optional<facts::OsRelease> release = osRelease();
     if (release && release->name) return *release->name;
     if (release && release->id) return *release->id;
-    return kernelNames().sysname;
+    return linuxSystemName().read().sysname.data();
   }
 
   std::string systemVersion() override {
     std::optional<facts::OsRelease> release = osRelease();
     if (release && release->versionId) return *release->versionId;
-    return kernelNames().release;
+    return linuxSystemName().read().release.data();
   }
 
   UserInterfaceIdiom userInterfaceIdiom() override {

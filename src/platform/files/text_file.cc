@@ -2,17 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace corvane::platform::text_file {
-
-std::optional<std::string> read(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::nullopt;
-  return text;
-}
 
 std::optional<std::string> firstLine(const std::filesystem::path& path) {
   std::ifstream file(path);

@@ -69,7 +69,6 @@ void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint) {
 
 void View::layoutIfNeeded() {
   if (needsLayout_) {
-    needsLayout_ = false;
     // The size constraints this view holds on itself alone fix its size.
     Rect frame = frame_;
     for (const std::shared_ptr<LayoutConstraint>& constraint : constraints_) {
