@@ -45,7 +45,7 @@ fi
 
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 export LD_LIBRARY_PATH="$prefix/lib"
-cmake -S examples -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S examples -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCORVANE_WERROR=ON >/dev/null
 cmake --build "$work/examples" --parallel "$jobs" >/dev/null
 
 log="$work/back-end.log"
