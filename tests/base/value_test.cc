@@ -110,6 +110,7 @@ TEST(Value, DeeplyNestedValuesAreCopiedComparedDescribedAndDestroyed) {
     Value deep = test::nestedValue(kDepth, dictionaries, "leaf");
     Value copy = deep;
     EXPECT_TRUE(copy == deep);
+    EXPECT_TRUE(deep == copy) << "the copy's own key index finds every key";
     std::string description = copy.description();
     std::string opening = dictionaries ? "[\"k\": " : "[";
     EXPECT_EQ(description.size(), kDepth * (opening.size() + 1) + 6);

@@ -13,6 +13,7 @@
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
 #include "deeplink/deep_link_state.h"
+#include "platform/runtime/class_table.h"
 #include "support/dev_mode.h"
 #include "support/fake_back_end.h"
 #include "support/fake_interface_addresses.h"
@@ -385,6 +386,46 @@ TEST_F(DeepLinkHandlerTest, TheCallbackSlotHoldsTheLastCallbackSetOrNone) {
   EXPECT_EQ(first.links(), std::vector<std::string>{"https://x"});
   DeepLinkHandler::setHandleDeeplink(nullptr);
   EXPECT_FALSE(DeepLinkHandler::handleDeeplink());
+}
+
+TEST_F(DeepLinkHandlerTest, TheRuntimeReachesEveryRegisteredSelector) {
+  using platform::runtime::RuntimeValue;
+  const platform::runtime::RuntimeClass* handler =
+      platform::runtime::ClassTable::shared().find("DeepLinkHandler");
+  ASSERT_NE(handler, nullptr);
+  auto send = [&](const char* selector, std::vector<RuntimeValue> arguments = {}) {
+    platform::runtime::Outcome sent = handler->sendToClass(selector, arguments);
+    EXPECT_TRUE(sent.ok()) << selector << ": " << sent.message;
+    return sent.value;
+  };
+  auto optionalText = [](const RuntimeValue& value) {
+    return value.text() != nullptr ? std::optional<std::string>(*value.text()) : std::nullopt;
+  };
+  EXPECT_NE(handler->makeInstance("init", {}).value.object(), nullptr);
+
+  CallbackLog calls;
+  send("setHandleDeeplink:", {RuntimeValue::callback(calls.callback())});
+  RuntimeValue slot = send("handleDeeplink");
+  ASSERT_NE(slot.callback(), nullptr);
+  (*slot.callback())("https://x");
+  EXPECT_EQ(calls.links(), std::vector<std::string>{"https://x"});
+
+  EXPECT_EQ(optionalText(send("deviceIdentifier")), DeepLinkHandler::deviceIdentifier());
+  EXPECT_EQ(optionalText(send("osVersion")), DeepLinkHandler::osVersion());
+  EXPECT_EQ(optionalText(send("osName")), DeepLinkHandler::osName());
+  EXPECT_EQ(optionalText(send("ipAddress")), DeepLinkHandler::ipAddress());
+
+  send("setDeepLinkWithUrl:", {RuntimeValue::text("https://opened")});
+  EXPECT_EQ(optionalText(send("getLastDeepLink")), "https://opened");
+  EXPECT_EQ(optionalText(send("getCurrentDeepLink")), "https://opened");
+  send("saveDeeplinkWithDeeplinkCountDate:", {RuntimeValue::int64(1)});
+  EXPECT_EQ(storedEnd(), std::to_string(kNow + 24 * 60 * 60));
+  deeplink::resetHandlerState();
+  send("initDeeplink");
+  EXPECT_EQ(DeepLinkHandler::getLastDeepLink(), "https://opened") << "taken up from the store";
+  send("getUDL");
+  idle();
+  EXPECT_EQ(backEnd.requestsTo(kVerifyPath).size(), 1u);
 }
 
 }  // namespace

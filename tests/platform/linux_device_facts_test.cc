@@ -10,6 +10,7 @@
 #include "platform/device/device.h"
 #include "platform/device/linux_device_facts.h"
 #include "platform/device/posix_locale.h"
+#include "support/scoped_data_home.h"
 #include "support/temp_directory.h"
 
 namespace corvane::platform {
@@ -181,9 +182,10 @@ TEST(PosixLocale, TimeZoneFromTzOrTheSystemsLink) {
   EXPECT_EQ(zone({}), "Africa/Nairobi");
 }
 
+// Nothing declared by the host, battery monitoring included, before and after each test.
 class LinuxDeviceTest : public testing::Test {
  protected:
-  ~LinuxDeviceTest() override { HostApp::setBatteryMonitoringEnabled(false); }
+  test::ScopedDataHome dataHome;
 };
 
 TEST_F(LinuxDeviceTest, NamesAndVersionsOfThisMachine) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/crash/crash_handlers.h"
+#include "core/crypto/common.h"
 #include "core/facade/facade_state.h"
+#include "core/identity/device_info.h"
 #include "core/logging/logger.h"
 #include "core/options/global_options.h"
 #include "core/session/session_manager.h"
@@ -95,15 +97,20 @@ TEST_F(CorvaneTest, AnEmptyPartnerCodeStartsNothingButTheCrashHandlers) {
 }
 
 TEST_F(CorvaneTest, AUserProfileGoesIntoTheDeviceRecordAndANonEmptyUserIdIsKept) {
-  signIn();
-  Corvane::setUserInfo(UserInfo::create("", "Ada", "f", "ada@example.com", "", 36, "UK", "", ""));
+  UserInfo profile = UserInfo::create("", "Ada", "f", "ada@example.com", "", 36, "UK", "", "");
+  Corvane::setUserInfo(profile);
   EXPECT_FALSE(stored("Vemora_MMP_UserID").has_value()) << "an empty user id is not saved";
+  // Before any session start, the device record can only have come with the profile.
   Dictionary record = core::SessionManager::currentInfo();
   ASSERT_NE(record.find("name"), nullptr);
   EXPECT_EQ(*record.find("name")->text(), "Ada");
   EXPECT_EQ(record.find("age")->int32(), 36);
-  EXPECT_NE(record.find("userId"), nullptr);
-  EXPECT_GE(record.size(), 9u + 10u) << "the device record comes with the profile";
+  Dictionary device = core::DeviceInfo::getDeviceInfo();
+  for (const auto& [key, value] : device) EXPECT_NE(record.find(key), nullptr) << key;
+  EXPECT_EQ(record.size(), device.size() + profile.toDictionary().size() - 1)
+      << "the two share only userId";
+
+  signIn();  // the upload needs a session
   platform.time.advanceBy(1.0);
   idle();
   ASSERT_EQ(backEnd.requestsTo("/partner/device-info/update").size(), 1u)
@@ -128,11 +135,14 @@ TEST_F(CorvaneTest, AHandledErrorWaitsForAuthenticationThenGoesAtOnce) {
       << "kept for after the next authentication";
 
   signIn();
+  ASSERT_EQ(backEnd.requestsTo("/partner/crash/log").size(), 1u) << "the kept report goes now";
   Corvane::recordError("PaymentFailed", "frame 1\nframe 2");
   idle();
   std::vector<test::RecordedRequest> sent = backEnd.requestsTo("/partner/crash/log");
-  ASSERT_GE(sent.size(), 1u);
+  ASSERT_EQ(sent.size(), 2u) << "an error after authentication goes at once";
   EXPECT_EQ(sent.back().body.find("PaymentFailed"), std::string::npos) << "only the name's digest";
+  EXPECT_NE(sent.back().body.find(core::Common::md5("PaymentFailed")), std::string::npos)
+      << sent.back().body;
 }
 
 TEST_F(CorvaneTest, TheShortFormsCarryTheLogSwitchOverAndTheFullFormSetsIt) {
