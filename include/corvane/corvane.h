@@ -32,7 +32,7 @@
 
 namespace corvane {
 
-namespace core {
+namespace sdk {
 class FacadeState;
 }
 
@@ -101,7 +101,7 @@ class CORVANE_EXPORT Corvane {
   static std::shared_ptr<CorvaneOptions> globalOptions();
 
  private:
-  friend class core::FacadeState;
+  friend class sdk::FacadeState;
   CORVANE_INTERNAL static void setGlobalOptions(std::shared_ptr<CorvaneOptions> options);
 };
 

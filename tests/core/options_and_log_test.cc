@@ -3,10 +3,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/facade/facade_state.h"
 #include "core/logging/logger.h"
 #include "core/options/global_options.h"
 #include "corvane/corvane.h"
+#include "sdk/facade_state.h"
 #include "support/dev_mode.h"
 
 namespace corvane::core {
@@ -20,18 +20,18 @@ TEST(CorvaneOptions, Defaults) {
 }
 
 TEST(GlobalOptions, HoldsTheHostsVeryObject) {
-  FacadeState::setGlobalOptions(nullptr);
+  sdk::FacadeState::setGlobalOptions(nullptr);
   EXPECT_EQ(currentExtraCode(), "") << "before any start-up the prefix is empty";
 
   auto options = std::make_shared<CorvaneOptions>();
   options->setExtraCode("first");
-  FacadeState::setGlobalOptions(options);
+  sdk::FacadeState::setGlobalOptions(options);
   EXPECT_EQ(Corvane::globalOptions(), options);
   EXPECT_EQ(currentExtraCode(), "first");
 
   options->setExtraCode("later");  // the host changes the object it passed
   EXPECT_EQ(currentExtraCode(), "later");
-  FacadeState::setGlobalOptions(nullptr);
+  sdk::FacadeState::setGlobalOptions(nullptr);
 }
 
 TEST(Logger, WritesOnePrefixedLineOnlyWhileDevModeIsOn) {

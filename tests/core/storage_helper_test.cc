@@ -46,7 +46,7 @@ TEST_F(StorageHelperTest, EveryNamedKeyCarriesTheCurrentPrefix) {
       defaults().removeObject(extraCode + c.key);
     }
   }
-  core::FacadeState::setGlobalOptions(nullptr);
+  sdk::FacadeState::setGlobalOptions(nullptr);
   storage().savePartnerCode("P");
   EXPECT_EQ(defaults().string("MMP_PartnerCode"), "P") << "no options: no prefix";
 }

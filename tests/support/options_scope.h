@@ -4,15 +4,15 @@
 #include <string>
 #include <utility>
 
-#include "core/facade/facade_state.h"
+#include "sdk/facade_state.h"
 
 namespace corvane::test {
 
 // Starts a test with no options in force and leaves none in force afterwards.
 class OptionsScope {
  public:
-  OptionsScope() { core::FacadeState::setGlobalOptions(nullptr); }
-  ~OptionsScope() { core::FacadeState::setGlobalOptions(nullptr); }
+  OptionsScope() { sdk::FacadeState::setGlobalOptions(nullptr); }
+  ~OptionsScope() { sdk::FacadeState::setGlobalOptions(nullptr); }
   OptionsScope(const OptionsScope&) = delete;
   OptionsScope& operator=(const OptionsScope&) = delete;
 
@@ -20,7 +20,7 @@ class OptionsScope {
   void useExtraCode(std::string extraCode) {
     auto options = std::make_shared<CorvaneOptions>();
     options->setExtraCode(std::move(extraCode));
-    core::FacadeState::setGlobalOptions(std::move(options));
+    sdk::FacadeState::setGlobalOptions(std::move(options));
   }
 };
 

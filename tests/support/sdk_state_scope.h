@@ -3,10 +3,10 @@
 #include "core/events/database_helper.h"
 #include "core/events/event_data.h"
 #include "core/events/tracking_event.h"
-#include "core/facade/facade_state.h"
 #include "core/identity/machine_identifier.h"
 #include "core/session/session_manager.h"
 #include "deeplink/deep_link_state.h"
+#include "sdk/facade_state.h"
 
 namespace corvane::test {
 
@@ -31,7 +31,7 @@ class SdkStateScope {
     core::forgetSharedMachineIdentifier();
     deeplink::resetHandlerState();
     deeplink::resetSharedDelegate();
-    core::FacadeState::reset();
+    sdk::FacadeState::reset();
   }
 };
 

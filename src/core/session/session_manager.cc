@@ -14,7 +14,6 @@
 #include "core/session/debouncer.h"
 #include "core/session/session_start.h"
 #include "core/storage/storage_helper.h"
-#include "corvane/deep_link_handler.h"
 
 namespace corvane::core {
 namespace {
@@ -153,8 +152,7 @@ void SessionManager::resetForTesting() {
 }
 
 void SessionManager::sendSessionDeeplink() {
-  DeepLinkHandler::initDeeplink();
-  std::string deeplink = DeepLinkHandler::getLastDeepLink();
+  std::string deeplink = attributedDeepLink();
   if (deeplink.empty()) return;
   HttpClient::shared().post("/partner/session-deeplink", Dictionary{{"deeplink", deeplink}},
                             logBodyOr("No data"));

@@ -1,4 +1,4 @@
-#include "core/facade/facade_registration.h"
+#include "sdk/facade_registration.h"
 
 #include <memory>
 #include <optional>
@@ -7,7 +7,7 @@
 #include "corvane/corvane.h"
 #include "platform/runtime/class_table.h"
 
-namespace corvane::core {
+namespace corvane::sdk {
 namespace {
 
 // What the facade's initialiser makes: the facade has no instance state.
@@ -49,4 +49,4 @@ void registerFacade(platform::runtime::ClassTable& table) {
   facade.addClassMethod("clear", [] { Corvane::clear(); });
 }
 
-}  // namespace corvane::core
+}  // namespace corvane::sdk

@@ -38,4 +38,9 @@ void startSession(const AuthData& answer) {
   Crashlytics::check();
 }
 
+std::string attributedDeepLink() {
+  DeepLinkHandler::initDeeplink();
+  return DeepLinkHandler::getLastDeepLink();
+}
+
 }  // namespace corvane::core

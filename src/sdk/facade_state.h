@@ -4,7 +4,7 @@
 
 #include "corvane/corvane_options.h"
 
-namespace corvane::core {
+namespace corvane::sdk {
 
 // What start-up leaves behind in the process: the options slot of the facade and the screen
 // observer it attached. Reached by the start-up itself and by test fixtures, which put options in
@@ -18,4 +18,4 @@ class FacadeState {
   static void reset();
 };
 
-}  // namespace corvane::core
+}  // namespace corvane::sdk

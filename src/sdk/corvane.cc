@@ -4,15 +4,16 @@
 #include <utility>
 
 #include "core/events/tracking_event.h"
-#include "core/facade/facade_state.h"
 #include "core/flags/flag_helper.h"
 #include "core/identity/device_info.h"
 #include "core/logging/logger.h"
+#include "core/options/global_options.h"
 #include "core/products/product_list_event.h"
 #include "core/screen/screen_change_observer.h"
 #include "core/screen/screen_view.h"
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
+#include "sdk/facade_state.h"
 
 namespace corvane {
 namespace {
@@ -139,7 +140,13 @@ void Corvane::removeUserToken() { core::SessionManager::removeUserToken(); }
 
 void Corvane::clear() { core::SessionManager::clear(); }
 
-namespace core {
+std::shared_ptr<CorvaneOptions> Corvane::globalOptions() { return core::optionsInForce(); }
+
+void Corvane::setGlobalOptions(std::shared_ptr<CorvaneOptions> options) {
+  core::setOptionsInForce(std::move(options));
+}
+
+namespace sdk {
 
 void FacadeState::setGlobalOptions(std::shared_ptr<CorvaneOptions> options) {
   Corvane::setGlobalOptions(std::move(options));
@@ -150,5 +157,5 @@ void FacadeState::reset() {
   keepScreenObserver(nullptr);
 }
 
-}  // namespace core
+}  // namespace sdk
 }  // namespace corvane

@@ -10,7 +10,6 @@
 
 #include "core/crash/crash_handlers.h"
 #include "core/crypto/common.h"
-#include "core/facade/facade_state.h"
 #include "core/identity/device_info.h"
 #include "core/logging/logger.h"
 #include "core/options/global_options.h"
@@ -19,6 +18,7 @@
 #include "corvane/ui/window.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/runtime/class_table.h"
+#include "sdk/facade_state.h"
 #include "support/app_secret.h"
 #include "support/dev_mode.h"
 #include "support/fake_back_end.h"
@@ -44,7 +44,7 @@ class CorvaneTest : public testing::Test {
   }
   void TearDown() override {
     core::SessionManager::clear();
-    core::FacadeState::reset();
+    sdk::FacadeState::reset();
     core::crash_handlers::restoreForTesting();  // every start-up installs them
   }
 
