@@ -35,7 +35,7 @@ if [ -n "$foreign" ]; then
   exit 1
 fi
 internal="$(nm -D --defined-only -C "$library" |
-  grep -E '^[0-9a-f]+ [A-Za-z] ([a-z ]+ for )?corvane::(core|platform|fingerprint|deeplink|ads|base)::' ||
+  grep -E '^[0-9a-f]+ [A-Za-z] ([a-z ]+ for )?corvane::(core|platform|fingerprint|deeplink|ads|sdk|base)::' ||
   true)"
 if [ -n "$internal" ]; then
   echo "package check: the shared library exports internal symbols:" >&2
