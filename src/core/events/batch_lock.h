@@ -22,9 +22,10 @@ class BatchLock {
   // The lock of the store in `storeFile`; absent while another process holds it. A lock file that
   // cannot be used (no store path, an unreadable folder, no descriptor left) must not stop the
   // uploads for good: the answer is then a lock that guards nothing, as a lone process needs none,
-  // and the reason goes to the debug log.
+  // and why the file could not be used goes to the debug log.
   static std::optional<BatchLock> tryTake(const std::filesystem::path& storeFile);
 
+  // The lock file of the store in `storeFile`, beside it.
   static std::filesystem::path fileOf(const std::filesystem::path& storeFile);
 
   BatchLock(BatchLock&& other) noexcept;
