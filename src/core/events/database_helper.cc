@@ -251,7 +251,8 @@ class DatabaseHelper::Connection {
 };
 
 DatabaseHelper::DatabaseHelper(const std::filesystem::path& file,
-                               std::chrono::milliseconds busyTimeout) {
+                               std::chrono::milliseconds busyTimeout)
+    : file_(file) {
   initDb(file, busyTimeout);
   createTable();
 }

@@ -42,6 +42,8 @@ class DatabaseHelper {
   static void resetSharedForTesting();
 
   bool isOpen() const { return dbQueue_ != nullptr; }
+  // The file the store was made for, open or not; empty when there was no path for it.
+  const std::filesystem::path& file() const { return file_; }
 
   // Inserts the event as a new row; an id already stored keeps its row and the error is logged.
   void addEvent(const EventData& event);
@@ -64,6 +66,7 @@ class DatabaseHelper {
   void createTable();
   void removeUnreadableRows(const std::vector<UnreadableRow>& rows);
 
+  const std::filesystem::path file_;
   std::unique_ptr<Connection> dbQueue_;
 };
 

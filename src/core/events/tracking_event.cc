@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "core/events/batch_lock.h"
 #include "core/events/database_helper.h"
 #include "core/events/event_data.h"
 #include "core/http/http_client.h"
@@ -41,6 +42,14 @@ struct PipelineState {
   double beatInterval = TrackingEvent::kFirstBeatInterval;
   int64_t eventTotalCounter = 0;
   bool isSyncing = false;
+  // Held while isSyncing is set: it keeps the other processes of the app that share the store
+  // from beginning a batch of their own meanwhile.
+  std::optional<BatchLock> batchLock;
+
+  void endBatch() {
+    isSyncing = false;
+    batchLock.reset();
+  }
 };
 
 PipelineState& state() {
@@ -168,7 +177,7 @@ void TrackingEvent::resetForTesting() {
   state().lastCheckHeartBeatTime.reset();
   state().beatInterval = kFirstBeatInterval;
   state().eventTotalCounter = 0;
-  state().isSyncing = false;
+  state().endBatch();
 }
 
 void TrackingEvent::syncRealtime(const EventData& event) {
@@ -182,9 +191,14 @@ void TrackingEvent::syncRealtime(const EventData& event) {
 }
 
 void TrackingEvent::sync() {
+  std::filesystem::path storeFile = DatabaseHelper::shared().file();
   {
     std::lock_guard lock(state().mutex);
     if (state().isSyncing) return;
+    // While another process of the app has a batch in flight this one is not begun, as if one of
+    // this process were in flight: the next tick, or the next tracked event, tries again.
+    state().batchLock = BatchLock::tryTake(storeFile);
+    if (!state().batchLock) return;
     state().isSyncing = true;
   }
   std::vector<EventData> events =
@@ -198,7 +212,7 @@ void TrackingEvent::sync() {
     std::lock_guard lock(state().mutex);
     state().eventTotalCounter = 0;
     if (events.empty()) {
-      state().isSyncing = false;
+      state().endBatch();
       return;
     }
   }
@@ -211,7 +225,7 @@ void TrackingEvent::sync() {
         handleUploadAnswer(answer, error, events);
         {
           std::lock_guard lock(state().mutex);
-          state().isSyncing = false;
+          state().endBatch();
         }
         startSyncTimer();
       });

@@ -17,7 +17,9 @@ class EventData;
 //
 // The pipeline's state is shared by the host's threads, the main queue and the transport's
 // delegate queue; it is guarded by one lock, so the in-flight test of a batch and its setting act
-// as one step and there is never more than one timer.
+// as one step and there is never more than one timer. A batch also holds the store's batch lock
+// (batch_lock.h) for its whole life, so that the processes of one app that share the store never
+// have two batches in flight either: while another one holds it, a batch is not begun.
 class TrackingEvent {
  public:
   TrackingEvent() = delete;

@@ -17,6 +17,7 @@
 #include "core/storage/storage_helper.h"
 #include "platform/http/http_transport.h"
 #include "support/app_secret.h"
+#include "support/batch_lock_process.h"
 #include "support/dev_mode.h"
 #include "support/fake_back_end.h"
 #include "support/fake_platform.h"
@@ -463,6 +464,76 @@ TEST_F(TrackingEventTest, WhileABatchIsInFlightNoOtherBegins) {
   EXPECT_EQ(stored(), 12u);
   advanceTicks(1);
   EXPECT_EQ(stored(), 0u);
+}
+
+TEST_F(TrackingEventTest, WhileAnotherProcessOfTheAppHasABatchInFlightNoneBeginsHere) {
+  test::DevModeScope devMode(true);
+  track("first");
+  idle();
+  test::BatchLockHolder otherProcess(DatabaseHelper::shared().file());
+  ASSERT_EQ(otherProcess.state(), "holding");
+
+  testing::internal::CaptureStdout();
+  advanceTicks(2);
+  // From the tenth event on, each tries to begin a batch too.
+  for (int i = 2; i <= 11; ++i) track("event" + std::to_string(i));
+  track("realtime", Dictionary{{"cvRealtime", true}});
+  idle();
+  std::vector<std::string> lines = test::outputLines(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: time to sync"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: eventTotalCounter >= syncEventCount"), 3);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.starts_with("MMP: -----"); }),
+            1)
+      << "no batch begins; only the realtime post is answered";
+  std::vector<RecordedRequest> sent = uploads();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(keysIn(sent[0]), std::vector<std::string>{"realtime"}) << "a realtime post goes on";
+  EXPECT_EQ(stored(), 11u);
+
+  // Not begun here, the batch is still due: the first tick once the lock is free sends it.
+  otherProcess.release();
+  advanceTicks(1);
+  sent = uploads();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(keysIn(sent[1]).size(), 11u);
+  EXPECT_EQ(stored(), 0u);
+}
+
+TEST_F(TrackingEventTest, ABatchHoldsTheLockOfTheProcessesSharingTheStoreUntilItsAnswerIsHandled) {
+  const std::filesystem::path store = DatabaseHelper::shared().file();
+  const std::vector<ScriptedAnswer> answers = {
+      {200, kAccepted},
+      {200, R"({"responseCode":500,"responseText":"refused"})"},
+      {200, "not json"},
+      {200, "", std::chrono::milliseconds(0), true},  // no answer: a transport error
+  };
+  size_t posts = 0;
+  for (const ScriptedAnswer& answer : answers) {
+    SCOPED_TRACE(answer.body);
+    backEnd.script(kEventLog, {answer});
+    backEnd.hold(kEventLog);
+    track("event");
+    platform.time.advanceBy(TrackingEvent::kTickInterval);
+    ASSERT_TRUE(backEnd.waitForRequests(kEventLog, ++posts));
+    EXPECT_EQ(test::batchLockSeenFromAnotherProcess(store), "busy");
+    backEnd.release(kEventLog);
+    idle();
+    EXPECT_EQ(test::batchLockSeenFromAnotherProcess(store), "free");
+  }
+
+  // A batch that finds nothing to send lets the lock go at once.
+  backEnd.answer(kEventLog, 200, kAccepted);
+  advanceTicks(1);
+  ASSERT_EQ(stored(), 0u);
+  advanceTicks(1);
+  EXPECT_EQ(uploads().size(), posts + 1);
+  EXPECT_EQ(test::batchLockSeenFromAnotherProcess(store), "free");
+  backEnd.hold(kEventLog);
+  for (int i = 0; i < 10; ++i) track("after the empty batch");
+  ASSERT_TRUE(backEnd.waitForRequests(kEventLog, posts + 2)) << "this process can begin again";
+  backEnd.release(kEventLog);
+  idle();
 }
 
 TEST_F(TrackingEventTest, ClearStopsTheTimerAndTheNextEventStartsAnotherAndAuthenticatesAgain) {
