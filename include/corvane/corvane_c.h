@@ -92,7 +92,8 @@ CORVANE_EXPORT corvane_status corvane_value_dictionary_from_json(const char* jso
                                                                  corvane_value** out);
 /* A callback taking one text. The SDK may call `call` on any of its threads, with a text valid
    during the call, for as long as it keeps the callback; `release` (may be NULL) is called once
-   with `context` when the last copy is dropped. */
+   with `context` when the last copy is dropped. A NULL `call` makes no value (NULL, and `release`
+   is not called); to hand over no callback, send corvane_value_null(). */
 typedef void (*corvane_text_function)(void* context, const char* text);
 typedef void (*corvane_release_function)(void* context);
 CORVANE_EXPORT corvane_value* corvane_value_callback(corvane_text_function call, void* context,

@@ -44,7 +44,8 @@ class CORVANE_EXPORT CorvaneDeepLinkDelegate {
   // Hands over a link the host received. A web link ("http"…) other than the one accepted last is
   // resolved by the back end and the completion runs where the answer arrives; an empty link is
   // passed back untouched and any other link is accepted and passed back on the caller's thread.
-  // The completion runs once, except when the back end's answer has neither a body nor an error.
+  // The completion runs once, except when the back end's answer has neither a body nor an error;
+  // an empty completion is never called, and the link is handled all the same.
   virtual void handleUniversalLink(std::string incomingURL, ResolutionCompletion completion);
 
   // What an instance keeps; opaque outside the SDK.

@@ -40,7 +40,8 @@ class CORVANE_EXPORT DeepLinkBuilderError {
 // they are read when a request operation is called. Each operation returns at once; its
 // completion runs once, with exactly one of a result and an error, on the thread where the
 // answer arrives (the transport's delegate queue, or the HTTP client's queue for a request that
-// could not be sent, such as one whose body has no JSON form).
+// could not be sent, such as one whose body has no JSON form). An empty completion is not called;
+// the request is sent all the same.
 class CORVANE_EXPORT DeepLinkBuilder {
  public:
   using Completion = std::function<void(std::optional<DeepLinkBuilderResult> result,

@@ -25,9 +25,10 @@ class IdentifierHarvesting;
 // cannot give shows as "Undefined" in the tree.
 //
 // The completion forms call the completion exactly once, on the calling thread, before they
-// return. The forms without a completion do the same work on the platform's shared concurrent
-// executor and deliver its result through the future; what a host's fingerprint function throws
-// reaches the completion forms' caller, and comes out of the future's get().
+// return; with an empty completion they do the same work and call nothing. The forms without a
+// completion do the same work on the platform's shared concurrent executor and deliver its result
+// through the future; what a host's fingerprint function throws reaches the completion forms'
+// caller, and comes out of the future's get().
 class CORVANE_EXPORT Fingerprinter {
  public:
   // Builds on the given collaborators; the SDK's own default ones come with

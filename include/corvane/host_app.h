@@ -27,7 +27,8 @@ class CORVANE_EXPORT HostApp {
   // main-queue work (timers, the debounced uploads, UI work) on a thread of its own. A host with a
   // loop of its own may take that work over instead, before starting the SDK: the SDK then calls
   // `wakeUp`, from any thread, whenever main-queue work is ready, and the host answers by calling
-  // runMainQueue() from its loop (wakeUp must only schedule that call, not make it). Returns false
+  // runMainQueue() from its loop (wakeUp must only schedule that call, not make it; an empty
+  // wakeUp is never called, and the host then runs the queue at a pace of its own). Returns false
   // when the SDK's own thread already runs the queue.
   static bool driveMainQueue(std::function<void()> wakeUp);
   // Runs the main-queue work that is ready now on the calling thread.

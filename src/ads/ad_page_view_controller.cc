@@ -68,6 +68,10 @@ void AdPageViewController::handlePageTap() { printLine("WebView touched"); }
 
 void AdPageViewController::webViewDidFinish(ui::WebView& /*webView*/,
                                             const ui::Navigation& /*navigation*/) {
+  documentDidLoad();
+}
+
+void AdPageViewController::documentDidLoad() {
   printLine("WebView content loaded for page " + std::to_string(index_));
   printLine("Ad content: " + content_);
   CorvaneAdHelper::trackImpression(adId_.value_or(""), kImpressionProductId);

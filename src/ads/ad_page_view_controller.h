@@ -22,6 +22,9 @@ class AdPageViewController : public ui::ViewController, public ui::NavigationDel
   void viewDidLoad() override;
   void handlePageTap();
   void webViewDidFinish(ui::WebView& webView, const ui::Navigation& navigation) override;
+  // What a finished load of the page's document does; it reads neither the web view nor the
+  // navigation, so a message that carries neither can still deliver it.
+  void documentDidLoad();
 
  private:
   std::optional<std::string> adId_;

@@ -6,9 +6,14 @@ class ClassTable;
 
 namespace corvane::ads {
 
-// Registers "CorvaneAdView": its decoding initialiser "initWithCoder:", "layoutSubviews", its tap
-// action "handleAdClick" and the four page data-source selectors. The view controllers these
-// take and give cross as objects of the class "ViewController".
-void registerAdView(platform::runtime::ClassTable& table);
+// Registers the ad view's classes:
+// - "CorvaneAdView": its decoding initialiser "initWithCoder:", "layoutSubviews", its tap action
+//   "handleAdClick" and the four page data-source selectors;
+// - "AdPageViewController", the class of the pages the data source gives: "viewDidLoad", its tap
+//   action "handlePageTap" and the navigation delegate's "webView:didFinishNavigation:";
+// - "RoundedLayout": "initWithFrame:", "initWithCoder:" and "drawRect:", which a platform's
+//   interface files and drawing passes send.
+// Other view controllers cross as objects of the class "ViewController", which answers nothing.
+void registerAdViewClasses(platform::runtime::ClassTable& table);
 
 }  // namespace corvane::ads

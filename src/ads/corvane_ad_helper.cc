@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ads/ad_answer.h"
+#include "base/callback.h"
 #include "core/http/http_client.h"
 
 namespace corvane {
@@ -28,7 +29,7 @@ void CorvaneAdHelper::getAd(std::string adId, std::string adType, Callback callb
       kAdListPath, std::move(body),
       [callback = std::move(callback)](std::optional<std::string> answer,
                                        std::optional<Error> error) {
-        if (callback) callback(ads::adFromAnswer(answer, error));
+        callIfSet(callback, ads::adFromAnswer(answer, error));
       });
 }
 

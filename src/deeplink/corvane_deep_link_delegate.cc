@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/callback.h"
 #include "base/json.h"
 #include "base/text.h"
 #include "core/http/http_client.h"
@@ -29,7 +30,7 @@ struct CorvaneDeepLinkDelegate::State {
 
   static void checkDeepLink(const std::string& link) {
     DeepLinkHandler::setDeepLink(link);
-    if (DeepLinkHandler::Callback callback = DeepLinkHandler::handleDeeplink()) callback(link);
+    callIfSet(DeepLinkHandler::handleDeeplink(), link);
   }
 
   bool isAccepted(const std::string& link) {
@@ -53,7 +54,7 @@ const std::string* textMember(const Dictionary& dictionary, std::string_view key
 // depends on the case, as the back end's clients have come to expect.
 void resolve(const State& state, const std::string& link, const Completion& completion,
              const std::optional<std::string>& body, const std::optional<Error>& error) {
-  auto passBack = [&] { completion(link, link, std::nullopt); };
+  auto passBack = [&] { callIfSet(completion, link, link, std::nullopt); };
   if (error) {
     passBack();
     state->adopt(link);
@@ -83,10 +84,10 @@ void resolve(const State& state, const std::string& link, const Completion& comp
     passBack();
   } else if (longLink != nullptr) {
     state->adopt(*longLink);
-    completion(redirectUrl, *longLink, std::nullopt);
+    callIfSet(completion, redirectUrl, *longLink, std::nullopt);
   } else {
     state->adopt(link);
-    completion(redirectUrl, std::nullopt, std::nullopt);
+    callIfSet(completion, redirectUrl, std::nullopt, std::nullopt);
   }
 }
 
@@ -107,7 +108,7 @@ bool CorvaneDeepLinkDelegate::application(std::string_view openURL, const Dictio
 void CorvaneDeepLinkDelegate::handleUniversalLink(std::string incomingURL,
                                                   ResolutionCompletion completion) {
   if (incomingURL.empty()) {
-    completion(incomingURL, incomingURL, std::nullopt);
+    callIfSet(completion, incomingURL, incomingURL, std::nullopt);
     return;
   }
   if (!state_->isAccepted(incomingURL) && incomingURL.starts_with("http")) {
@@ -120,7 +121,7 @@ void CorvaneDeepLinkDelegate::handleUniversalLink(std::string incomingURL,
     return;
   }
   state_->adopt(incomingURL);
-  completion(incomingURL, incomingURL, std::nullopt);
+  callIfSet(completion, incomingURL, incomingURL, std::nullopt);
 }
 
 namespace deeplink {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/callback.h"
 #include "core/events/key_value_list.h"
 #include "core/http/http_client.h"
 #include "core/records/response_records.h"
@@ -50,32 +51,32 @@ void DeepLinkBuilder::post(std::string path, Dictionary body, Completion complet
       [completion = std::move(completion)](std::optional<std::string> answer,
                                            std::optional<Error> error) {
         if (!answer) {
-          completion(std::nullopt, unusable(error ? error->localizedDescription() : ""));
+          callIfSet(completion, std::nullopt, unusable(error ? error->localizedDescription() : ""));
           return;
         }
         Result<core::ResultData> envelope = core::ResultData::decode(*answer);
         if (!envelope) {
-          completion(std::nullopt, unusable(envelope.error().localizedDescription()));
+          callIfSet(completion, std::nullopt, unusable(envelope.error().localizedDescription()));
           return;
         }
         int64_t code = envelope.value().responseCode;
         if (code < kLowestAccepted || code > kHighestAccepted) {
-          completion(std::nullopt,
-                     DeepLinkBuilderError(std::to_string(code), envelope.value().responseText));
+          callIfSet(completion, std::nullopt,
+                    DeepLinkBuilderError(std::to_string(code), envelope.value().responseText));
           return;
         }
         Result<core::DeepLinkResultData> decoded = core::DeepLinkResultData::decode(*answer);
         if (!decoded) {
-          completion(std::nullopt, unusable(decoded.error().localizedDescription()));
+          callIfSet(completion, std::nullopt, unusable(decoded.error().localizedDescription()));
           return;
         }
         if (!decoded.value().data) {
-          completion(std::nullopt, unusable("data is null"));
+          callIfSet(completion, std::nullopt, unusable("data is null"));
           return;
         }
         const core::DeepLinkData& link = *decoded.value().data;
-        completion(DeepLinkBuilderResult(link.short_link, link.long_link, link.qr_link),
-                   std::nullopt);
+        callIfSet(completion, DeepLinkBuilderResult(link.short_link, link.long_link, link.qr_link),
+                  std::nullopt);
       });
 }
 

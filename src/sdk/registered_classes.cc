@@ -17,7 +17,7 @@ void registerClasses(ClassTable& table) {
   core::registerProducts(table);
   deeplink::registerDeepLinkClasses(table);
   core::registerDetectWindowTouch(table);
-  ads::registerAdView(table);
+  ads::registerAdViewClasses(table);
 }
 
 }  // namespace corvane::platform::runtime

@@ -247,6 +247,54 @@ TEST_F(CorvaneAdViewTest, TheRuntimeReachesTheRegisteredSelectorsOnly) {
   idle();
 }
 
+// The pages the data source hands out answer the selectors that their tap recogniser and their web
+// view send.
+TEST_F(CorvaneAdViewTest, APageAnswersItsSetUpTapAndFinishedLoadThroughTheRuntime) {
+  using platform::runtime::instanceOf;
+  using platform::runtime::Object;
+  using platform::runtime::RuntimeClass;
+  using platform::runtime::RuntimeValue;
+  const platform::runtime::ClassTable& table = platform::runtime::ClassTable::shared();
+  backEnd.answer(kAdList, 200, kThreePages);
+  showAndSettle(adView);
+  ASSERT_EQ(pagers().size(), 1u);
+  std::shared_ptr<AdPageViewController> shownPage = currentPage(*pagers()[0]);
+  ASSERT_NE(shownPage, nullptr);
+  std::shared_ptr<Object> shown =
+      instanceOf<ui::ViewController>(*table.find("AdPageViewController"), shownPage);
+  auto send = [](Object& receiver, const char* selector, std::vector<RuntimeValue> arguments) {
+    platform::runtime::Outcome sent = RuntimeClass::sendToObject(receiver, selector, arguments);
+    EXPECT_TRUE(sent.ok()) << selector << ": " << sent.message;
+    return sent.value;
+  };
+
+  RuntimeValue next = send(*instanceOf(*table.find("CorvaneAdView"), adView),
+                           "pageViewController:viewControllerAfterViewController:",
+                           {RuntimeValue::null(), RuntimeValue::object(shown)});
+  ASSERT_NE(next.object(), nullptr);
+  Object& nextPage = **next.object();
+  EXPECT_EQ(nextPage.runtimeClass().name(), "AdPageViewController");
+  testing::internal::CaptureStdout();
+  send(nextPage, "handlePageTap", {});
+  // Neither the web view nor the navigation is read.
+  send(nextPage, "webView:didFinishNavigation:", {RuntimeValue::null(), RuntimeValue::null()});
+  send(nextPage, "webView:didFinishNavigation:", {RuntimeValue::object(shown), next});
+  EXPECT_EQ(test::outputLines(testing::internal::GetCapturedStdout()),
+            (Lines{"WebView touched", "WebView content loaded for page 1", "Ad content: <p>two</p>",
+                   "WebView content loaded for page 1", "Ad content: <p>two</p>"}));
+
+  // The set-up runs again on a page whose view is loaded: a new web view under a new overlay.
+  send(*shown, "viewDidLoad", {});
+  ASSERT_EQ(shownPage->view()->subviews().size(), 4u);
+  EXPECT_EQ(shownPage->view()->subviews()[3]->gestureRecognizers().size(), 1u);
+  EXPECT_EQ(settle(), (Lines{"WebView content loaded for page 0", "Ad content: <p>one</p>"}));
+  auto impression =
+      Dictionary{{"ad_id", "A-1"}, {"action", "IMPRESSION"}, {"product_id", "String"}};
+  EXPECT_EQ(impressions(), std::vector<Dictionary>(4, impression));
+  EXPECT_EQ(RuntimeClass::sendToObject(*shown, "viewDidLoad", {RuntimeValue::null()}).status,
+            platform::runtime::Status::kArgumentCount);
+}
+
 TEST_F(CorvaneAdViewTest, AdTypesFromRawValues) {
   EXPECT_EQ(CorvaneAdView::adTypeFromRawValue(0), CorvaneAdView::AdType::BANNER);
   EXPECT_EQ(CorvaneAdView::adTypeFromRawValue(1), CorvaneAdView::AdType::PRODUCT);

@@ -26,7 +26,8 @@ class CORVANE_EXPORT NotificationCenter {
 
   static NotificationCenter& defaultCenter();
 
-  // Registers the block for notifications of that name from any sender.
+  // Registers the block for notifications of that name from any sender; an empty block is never
+  // called.
   Token addObserver(const std::string& name, Block block);
   void removeObserver(Token token);
   void post(const std::string& name);

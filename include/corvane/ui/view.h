@@ -6,6 +6,7 @@
 
 #include "corvane/export.h"
 #include "corvane/ui/geometry.h"
+#include "corvane/ui/layer.h"
 #include "corvane/ui/layout_constraint.h"
 #include "corvane/ui/responder.h"
 #include "corvane/ui/tap_gesture_recognizer.h"
@@ -78,6 +79,13 @@ class CORVANE_EXPORT View : public Responder {
   // Places the subviews; the base does nothing.
   virtual void layoutSubviews() {}
 
+  Layer& layer() { return layer_; }
+  const Layer& layer() const { return layer_; }
+
+  // Draws the view's content within the rectangle (in the view's coordinates) into the current
+  // graphics context; the base draws nothing.
+  virtual void draw(Rect /*rect*/) {}
+
   const std::vector<std::shared_ptr<TapGestureRecognizer>>& gestureRecognizers() const {
     return gestureRecognizers_;
   }
@@ -105,6 +113,7 @@ class CORVANE_EXPORT View : public Responder {
   std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
   std::vector<std::shared_ptr<TapGestureRecognizer>> gestureRecognizers_;
   bool needsLayout_ = true;
+  Layer layer_;
 };
 
 // A view whose content may be larger than itself.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/callback.h"
 #include "base/json.h"
 #include "core/http/http_client.h"
 #include "core/logging/logger.h"
@@ -42,7 +43,7 @@ void read(const char* path, QueryItems query, FlagCompletion completion) {
                            [completion = std::move(completion)](std::optional<std::string> body,
                                                                 std::optional<Error> error) {
                              FlagData result = FlagHelper::readAnswer(body, error);
-                             if (completion) completion(std::move(result));
+                             callIfSet(completion, std::move(result));
                            });
 }
 
@@ -58,7 +59,7 @@ void FlagHelper::setFlag(std::string flagKey, std::string flagValue, std::string
                             [completion = std::move(completion)](std::optional<std::string> body,
                                                                  std::optional<Error> error) {
                               FlagData result = createAnswer(body, error);
-                              if (completion) completion(std::move(result));
+                              callIfSet(completion, std::move(result));
                             });
 }
 

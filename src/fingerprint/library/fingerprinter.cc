@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/callback.h"
 #include "fingerprint/common/storage/keychain_identifier_storage.h"
 #include "fingerprint/fingerprints/compound_tree_builder.h"
 #include "fingerprint/fingerprints/fingerprint_tree_calculator.h"
@@ -68,18 +69,18 @@ FingerprintTree Fingerprinter::calculateTree() const {
 
 void Fingerprinter::getFingerprint(
     const std::function<void(std::optional<std::string>)>& completion) const {
-  completion(calculateTree().fingerprint());
+  callIfSet(completion, calculateTree().fingerprint());
 }
 
 void Fingerprinter::getFingerprintTree(
     const std::function<void(FingerprintTree)>& completion) const {
-  completion(calculateTree());
+  callIfSet(completion, calculateTree());
 }
 
 void Fingerprinter::getDeviceId(
     const std::function<void(std::optional<std::string>)>& completion) const {
   std::optional<fingerprint::Uuid> identifier = identifiers_->vendorIdentifier();
-  completion(identifier ? std::optional(identifier->text()) : std::nullopt);
+  callIfSet(completion, identifier ? std::optional(identifier->text()) : std::nullopt);
 }
 
 std::future<std::optional<std::string>> Fingerprinter::getFingerprint() const {

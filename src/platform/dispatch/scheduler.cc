@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/callback.h"
 #include "platform/dispatch/sdk_thread.h"
 
 namespace corvane::platform::dispatch {
@@ -104,7 +105,7 @@ void Scheduler::makeReady(std::unique_lock<std::mutex>& lock, uint64_t id, Task 
   // wait for it.
   lock.unlock();
   if (ownThread) state.workArrived.notify_one();
-  if (wakeUp) wakeUp();
+  callIfSet(wakeUp);
 }
 
 void Scheduler::post(const Queue& queue, Task task) {
@@ -167,7 +168,7 @@ bool Scheduler::driveMainQueueFromHost(std::function<void()> wakeUp) {
   if (main != queues_.end() && !main->second->ready.empty()) {
     std::function<void()> call = wakeUp_;
     lock.unlock();
-    call();
+    callIfSet(call);
   }
   return true;
 }

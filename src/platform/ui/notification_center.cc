@@ -33,7 +33,10 @@ void NotificationCenter::post(const std::string& name) {
   {
     std::lock_guard lock(mutex_);
     for (const auto& [token, observer] : observers_) {
-      if (observer.first == name) blocks.push_back(std::make_shared<Block>(observer.second));
+      // An empty block is kept for its token but never called.
+      if (observer.first == name && observer.second) {
+        blocks.push_back(std::make_shared<Block>(observer.second));
+      }
     }
   }
   auto notification = std::make_shared<const Notification>(Notification{name});

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/callback.h"
+
 namespace corvane::ui {
 namespace {
 
@@ -56,7 +58,7 @@ void PageViewController::setViewControllers(std::vector<std::shared_ptr<ViewCont
     pageView->setAutoresizingMask(kFlexibleSize);
     scroller->addSubview(pageView);
   }
-  if (completion) completion(true);
+  callIfSet(completion, true);
 }
 
 bool PageViewController::swipeForward() { return swipe(NavigationDirection::forward); }
