@@ -25,6 +25,7 @@
 namespace corvane::platform {
 namespace {
 
+using test::Connections;
 using test::FakeBackEnd;
 using test::FakePlatform;
 using test::Fields;
@@ -209,6 +210,61 @@ TEST_F(CurlTransportTest, ARequestHeldByTheServerDoesNotHoldUpAnother) {
   backEnd_.release("/held");
   ASSERT_TRUE(fake_.time.runUntilIdle());
   EXPECT_TRUE(heldAnswered);
+}
+
+TEST_F(CurlTransportTest, ARequestTheServerReadsAndDropsLeavesOnceOnAFreshOrAReusedConnection) {
+  struct Case {
+    const char* name;
+    const char* method;
+    std::optional<std::string> body;
+    std::optional<std::string> answeredFirst;  // a path answered on the connection beforehand
+    std::string path;                          // the path sent, which ends at "/dropped"
+  };
+  const std::string json = R"({"flag_key":"a"})";
+  std::vector<Case> cases = {
+      {"GET, fresh connection", "GET", std::nullopt, std::nullopt, "/dropped"},
+      {"POST, fresh connection", "POST", json, std::nullopt, "/dropped"},
+      {"GET, reused connection", "GET", std::nullopt, "/answered", "/dropped"},
+      {"POST, reused connection", "POST", json, "/answered", "/dropped"},
+      {"redirected onto the same connection", "GET", std::nullopt, std::nullopt, "/moved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBackEnd backEnd(Connections::keptAlive);
+    backEnd.answer("/answered", 200, "{}");
+    backEnd.redirect("/moved", 302, "/dropped");
+    backEnd.dropConnection("/dropped");
+    if (c.answeredFirst) {
+      EXPECT_EQ(send(request(c.method, backEnd.baseUrl() + *c.answeredFirst, c.body)).body, "{}");
+    }
+
+    Outcome outcome = send(request(c.method, backEnd.baseUrl() + c.path, c.body));
+    EXPECT_EQ(outcome.completions, 1);
+    EXPECT_FALSE(outcome.body.has_value());
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(outcome.error->code(), url_error::networkConnectionLost);
+    std::vector<test::RecordedRequest> received = backEnd.requests();
+    EXPECT_EQ(backEnd.requestsTo("/dropped").size(), 1u);
+    EXPECT_EQ(received.back().path, "/dropped");
+    EXPECT_EQ(received.back().method, c.method);
+    EXPECT_EQ(received.back().body, c.body.value_or(""));
+    EXPECT_EQ(received.back().connection, 1);  // reused where a request went before
+    EXPECT_EQ(received.size(), c.answeredFirst || c.path == "/moved" ? 2u : 1u);
+  }
+}
+
+TEST_F(CurlTransportTest, ConnectionsAreReusedAndARedirectIsFollowedOnce) {
+  FakeBackEnd backEnd(Connections::keptAlive);
+  backEnd.answer("/partner/flag-config/get-flags", 200, R"({"data":{}})");
+  backEnd.redirect("/moved", 301, "/partner/flag-config/get-flags");
+
+  EXPECT_EQ(send(request("GET", backEnd.baseUrl() + "/partner/flag-config/get-flags")).body,
+            R"({"data":{}})");
+  EXPECT_EQ(send(request("GET", backEnd.baseUrl() + "/moved")).body, R"({"data":{}})");
+  std::vector<test::RecordedRequest> received = backEnd.requests();
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[1].path, "/moved");
+  for (const test::RecordedRequest& each : received) EXPECT_EQ(each.connection, 1);
 }
 
 // Writes a key and a self-signed certificate for 127.0.0.1 in PEM form.

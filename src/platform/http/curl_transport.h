@@ -21,6 +21,10 @@ namespace corvane::platform {
 // and no form Content-Type for a body without one. A field set with an empty value is sent empty.
 // Redirects are followed (at most 16), as the platform's URL session does. The time-out covers
 // the whole exchange.
+//
+// Each request leaves at most once: libcurl would send a request again by itself when a reused
+// connection closes before any answer, but the server may have read it and acted on it, so such a
+// request completes with the lost-connection error instead. Connections are still reused.
 class CurlTransport final : public HttpTransport {
  public:
   explicit CurlTransport(dispatch::Scheduler& scheduler);
