@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/http/curl_transport.h"
 #include "platform/http/http_transport.h"
 #include "platform/http/url_error.h"
 #include "platform/platform.h"
@@ -49,16 +50,18 @@ struct Outcome {
 class CurlTransportTest : public ::testing::Test {
  protected:
   // Sends the request and runs until its completion has run.
-  Outcome send(HttpRequest sent) {
+  Outcome send(HttpRequest sent) { return send(fake_.httpTransport(), std::move(sent)); }
+
+  Outcome send(HttpTransport& transport, HttpRequest sent) {
     Outcome outcome;
-    const dispatch::SerialQueue& delegate = fake_.httpTransport().delegateQueue();
-    fake_.httpTransport().send(
-        std::move(sent), [&](std::optional<std::string> body, std::optional<Error> error) {
-          outcome.body = std::move(body);
-          outcome.error = std::move(error);
-          ++outcome.completions;
-          outcome.onDelegateQueue = outcome.onDelegateQueue && delegate.isCurrent();
-        });
+    const dispatch::SerialQueue& delegate = transport.delegateQueue();
+    transport.send(std::move(sent),
+                   [&](std::optional<std::string> body, std::optional<Error> error) {
+                     outcome.body = std::move(body);
+                     outcome.error = std::move(error);
+                     ++outcome.completions;
+                     outcome.onDelegateQueue = outcome.onDelegateQueue && delegate.isCurrent();
+                   });
     EXPECT_TRUE(fake_.time.runUntilIdle());
     return outcome;
   }
@@ -265,6 +268,28 @@ TEST_F(CurlTransportTest, ConnectionsAreReusedAndARedirectIsFollowedOnce) {
   ASSERT_EQ(received.size(), 3u);
   EXPECT_EQ(received[1].path, "/moved");
   for (const test::RecordedRequest& each : received) EXPECT_EQ(each.connection, 1);
+}
+
+TEST_F(CurlTransportTest, AnAnswerLongerThanTheBoundCompletesWithAnErrorAndNoBody) {
+  constexpr size_t bound = 64 * 1024;
+  CurlTransport bounded(fake_.time.scheduler(), {.maxAnswerBytes = bound});
+  for (size_t size : {bound - 1, bound, bound + 1, 64 * bound}) {
+    SCOPED_TRACE(size);
+    backEnd_.answer("/partner/flag-config/get-flags", 200, std::string(size, 'x'));
+    Outcome outcome =
+        send(bounded, request("GET", backEnd_.baseUrl() + "/partner/flag-config/get-flags"));
+    EXPECT_EQ(outcome.completions, 1);
+    if (size <= bound) {
+      EXPECT_EQ(outcome.body, std::string(size, 'x'));
+      EXPECT_FALSE(outcome.error.has_value());
+      continue;
+    }
+    EXPECT_FALSE(outcome.body.has_value());
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(outcome.error->domain(), "NSURLErrorDomain");
+    EXPECT_EQ(outcome.error->code(), url_error::dataLengthExceedsMaximum);
+    EXPECT_EQ(outcome.error->localizedDescription(), "resource exceeds maximum size");
+  }
 }
 
 // Writes a key and a self-signed certificate for 127.0.0.1 in PEM form.

@@ -65,8 +65,9 @@ std::optional<Error> checkHead(const HttpRequest& request) {
 
 }  // namespace
 
-// A callback that must fail its transfer records why and stops it; the completion's error is made
-// once libcurl is done.
+// libcurl calls back through C frames: its callbacks below never let an exception out. One that
+// must fail a transfer records why and stops it; the completion's error is made once libcurl is
+// done.
 struct CurlTransport::Transfer {
   HttpRequest request;
   HttpCompletion completion;
@@ -75,6 +76,7 @@ struct CurlTransport::Transfer {
   CURL* easy = curl_easy_init();
   curl_slist* headers = nullptr;
   std::string received;
+  size_t maxAnswerBytes = 0;
   std::optional<long> sentAfterRedirects;  // the redirect count when the request last left
   std::optional<url_error::Code> failedWith;
 
@@ -87,10 +89,21 @@ struct CurlTransport::Transfer {
     curl_url_cleanup(url);
   }
 
-  // libcurl's write callback: keeps the answer body.
-  static size_t receive(char* data, size_t size, size_t count, void* self) {
-    static_cast<Transfer*>(self)->received.append(data, size * count);
-    return size * count;
+  // libcurl's write callback: keeps the answer body, within the bound.
+  static size_t receive(char* data, size_t size, size_t count, void* self) noexcept {
+    auto& transfer = *static_cast<Transfer*>(self);
+    size_t bytes = size * count;
+    if (bytes > transfer.maxAnswerBytes - transfer.received.size()) {
+      transfer.fail(url_error::dataLengthExceedsMaximum);
+      return 0;
+    }
+    try {
+      transfer.received.append(data, bytes);
+    } catch (...) {  // out of memory
+      transfer.fail(url_error::unknown);
+      return 0;
+    }
+    return bytes;
   }
 
   // libcurl's pre-request callback, run each time the request is about to leave. When a reused
@@ -167,8 +180,8 @@ struct CurlTransport::Transfer {
   }
 };
 
-CurlTransport::CurlTransport(dispatch::Scheduler& scheduler)
-    : scheduler_(scheduler), multi_(newMultiHandle()) {}
+CurlTransport::CurlTransport(dispatch::Scheduler& scheduler, CurlTransportSettings settings)
+    : scheduler_(scheduler), settings_(settings), multi_(newMultiHandle()) {}
 
 CurlTransport::~CurlTransport() {
   stop();
@@ -188,6 +201,7 @@ void CurlTransport::send(HttpRequest request, HttpCompletion completion) {
   }
   transfer->request = std::move(request);
   transfer->completion = std::move(completion);
+  transfer->maxAnswerBytes = settings_.maxAnswerBytes;
   transfer->activity = scheduler_.beginActivity();
   transfer->configure();
 
