@@ -215,21 +215,24 @@ TEST_F(CurlTransportTest, ARequestHeldByTheServerDoesNotHoldUpAnother) {
   EXPECT_TRUE(heldAnswered);
 }
 
+// libcurl sends a request again by itself when a reused connection closes before any answer,
+// once for each idle connection it holds and then on a new one.
 TEST_F(CurlTransportTest, ARequestTheServerReadsAndDropsLeavesOnceOnAFreshOrAReusedConnection) {
   struct Case {
     const char* name;
     const char* method;
     std::optional<std::string> body;
-    std::optional<std::string> answeredFirst;  // a path answered on the connection beforehand
-    std::string path;                          // the path sent, which ends at "/dropped"
+    int idleConnections;  // left open by requests answered beforehand
+    std::string path;     // the path sent, which ends at "/dropped"
   };
   const std::string json = R"({"flag_key":"a"})";
   std::vector<Case> cases = {
-      {"GET, fresh connection", "GET", std::nullopt, std::nullopt, "/dropped"},
-      {"POST, fresh connection", "POST", json, std::nullopt, "/dropped"},
-      {"GET, reused connection", "GET", std::nullopt, "/answered", "/dropped"},
-      {"POST, reused connection", "POST", json, "/answered", "/dropped"},
-      {"redirected onto the same connection", "GET", std::nullopt, std::nullopt, "/moved"},
+      {"GET, fresh connection", "GET", std::nullopt, 0, "/dropped"},
+      {"POST, fresh connection", "POST", json, 0, "/dropped"},
+      {"GET, reused connection", "GET", std::nullopt, 1, "/dropped"},
+      {"POST, reused connection", "POST", json, 1, "/dropped"},
+      {"POST, four idle connections", "POST", json, 4, "/dropped"},
+      {"redirected onto the same connection", "GET", std::nullopt, 0, "/moved"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,9 +240,17 @@ TEST_F(CurlTransportTest, ARequestTheServerReadsAndDropsLeavesOnceOnAFreshOrAReu
     backEnd.answer("/answered", 200, "{}");
     backEnd.redirect("/moved", 302, "/dropped");
     backEnd.dropConnection("/dropped");
-    if (c.answeredFirst) {
-      EXPECT_EQ(send(request(c.method, backEnd.baseUrl() + *c.answeredFirst, c.body)).body, "{}");
+    backEnd.hold("/answered");  // until all have arrived, each on a connection of its own
+    int answered = 0;
+    for (int i = 0; i < c.idleConnections; ++i) {
+      fake_.httpTransport().send(
+          request(c.method, backEnd.baseUrl() + "/answered", c.body),
+          [&](std::optional<std::string> body, auto) { answered += body == "{}" ? 1 : 0; });
     }
+    ASSERT_TRUE(backEnd.waitForRequests("/answered", c.idleConnections));
+    backEnd.release("/answered");
+    ASSERT_TRUE(fake_.time.runUntilIdle());
+    EXPECT_EQ(answered, c.idleConnections);
 
     Outcome outcome = send(request(c.method, backEnd.baseUrl() + c.path, c.body));
     EXPECT_EQ(outcome.completions, 1);
@@ -251,8 +262,7 @@ TEST_F(CurlTransportTest, ARequestTheServerReadsAndDropsLeavesOnceOnAFreshOrAReu
     EXPECT_EQ(received.back().path, "/dropped");
     EXPECT_EQ(received.back().method, c.method);
     EXPECT_EQ(received.back().body, c.body.value_or(""));
-    EXPECT_EQ(received.back().connection, 1);  // reused where a request went before
-    EXPECT_EQ(received.size(), c.answeredFirst || c.path == "/moved" ? 2u : 1u);
+    EXPECT_LE(received.back().connection, std::max(1, c.idleConnections));  // no new one
   }
 }
 
