@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/http/curl_transport.h"
 #include "platform/http/http_transport.h"
 #include "platform/http/url_error.h"
 #include "platform/platform.h"
@@ -25,6 +26,7 @@
 namespace corvane::platform {
 namespace {
 
+using test::Connections;
 using test::FakeBackEnd;
 using test::FakePlatform;
 using test::Fields;
@@ -48,16 +50,18 @@ struct Outcome {
 class CurlTransportTest : public ::testing::Test {
  protected:
   // Sends the request and runs until its completion has run.
-  Outcome send(HttpRequest sent) {
+  Outcome send(HttpRequest sent) { return send(fake_.httpTransport(), std::move(sent)); }
+
+  Outcome send(HttpTransport& transport, HttpRequest sent) {
     Outcome outcome;
-    const dispatch::SerialQueue& delegate = fake_.httpTransport().delegateQueue();
-    fake_.httpTransport().send(
-        std::move(sent), [&](std::optional<std::string> body, std::optional<Error> error) {
-          outcome.body = std::move(body);
-          outcome.error = std::move(error);
-          ++outcome.completions;
-          outcome.onDelegateQueue = outcome.onDelegateQueue && delegate.isCurrent();
-        });
+    const dispatch::SerialQueue& delegate = transport.delegateQueue();
+    transport.send(std::move(sent),
+                   [&](std::optional<std::string> body, std::optional<Error> error) {
+                     outcome.body = std::move(body);
+                     outcome.error = std::move(error);
+                     ++outcome.completions;
+                     outcome.onDelegateQueue = outcome.onDelegateQueue && delegate.isCurrent();
+                   });
     EXPECT_TRUE(fake_.time.runUntilIdle());
     return outcome;
   }
@@ -209,6 +213,93 @@ TEST_F(CurlTransportTest, ARequestHeldByTheServerDoesNotHoldUpAnother) {
   backEnd_.release("/held");
   ASSERT_TRUE(fake_.time.runUntilIdle());
   EXPECT_TRUE(heldAnswered);
+}
+
+// libcurl sends a request again by itself when a reused connection closes before any answer,
+// once for each idle connection it holds and then on a new one.
+TEST_F(CurlTransportTest, ARequestTheServerReadsAndDropsLeavesOnceOnAFreshOrAReusedConnection) {
+  struct Case {
+    const char* name;
+    const char* method;
+    std::optional<std::string> body;
+    int idleConnections;  // left open by requests answered beforehand
+    std::string path;     // the path sent, which ends at "/dropped"
+  };
+  const std::string json = R"({"flag_key":"a"})";
+  std::vector<Case> cases = {
+      {"GET, fresh connection", "GET", std::nullopt, 0, "/dropped"},
+      {"POST, fresh connection", "POST", json, 0, "/dropped"},
+      {"GET, reused connection", "GET", std::nullopt, 1, "/dropped"},
+      {"POST, reused connection", "POST", json, 1, "/dropped"},
+      {"POST, four idle connections", "POST", json, 4, "/dropped"},
+      {"redirected onto the same connection", "GET", std::nullopt, 0, "/moved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBackEnd backEnd(Connections::keptAlive);
+    backEnd.answer("/answered", 200, "{}");
+    backEnd.redirect("/moved", 302, "/dropped");
+    backEnd.dropConnection("/dropped");
+    backEnd.hold("/answered");  // until all have arrived, each on a connection of its own
+    int answered = 0;
+    for (int i = 0; i < c.idleConnections; ++i) {
+      fake_.httpTransport().send(
+          request(c.method, backEnd.baseUrl() + "/answered", c.body),
+          [&](std::optional<std::string> body, auto) { answered += body == "{}" ? 1 : 0; });
+    }
+    ASSERT_TRUE(backEnd.waitForRequests("/answered", c.idleConnections));
+    backEnd.release("/answered");
+    ASSERT_TRUE(fake_.time.runUntilIdle());
+    EXPECT_EQ(answered, c.idleConnections);
+
+    Outcome outcome = send(request(c.method, backEnd.baseUrl() + c.path, c.body));
+    EXPECT_EQ(outcome.completions, 1);
+    EXPECT_FALSE(outcome.body.has_value());
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(outcome.error->code(), url_error::networkConnectionLost);
+    std::vector<test::RecordedRequest> received = backEnd.requests();
+    EXPECT_EQ(backEnd.requestsTo("/dropped").size(), 1u);
+    EXPECT_EQ(received.back().path, "/dropped");
+    EXPECT_EQ(received.back().method, c.method);
+    EXPECT_EQ(received.back().body, c.body.value_or(""));
+    EXPECT_LE(received.back().connection, std::max(1, c.idleConnections));  // no new one
+  }
+}
+
+TEST_F(CurlTransportTest, ConnectionsAreReusedAndARedirectIsFollowedOnce) {
+  FakeBackEnd backEnd(Connections::keptAlive);
+  backEnd.answer("/partner/flag-config/get-flags", 200, R"({"data":{}})");
+  backEnd.redirect("/moved", 301, "/partner/flag-config/get-flags");
+
+  EXPECT_EQ(send(request("GET", backEnd.baseUrl() + "/partner/flag-config/get-flags")).body,
+            R"({"data":{}})");
+  EXPECT_EQ(send(request("GET", backEnd.baseUrl() + "/moved")).body, R"({"data":{}})");
+  std::vector<test::RecordedRequest> received = backEnd.requests();
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[1].path, "/moved");
+  for (const test::RecordedRequest& each : received) EXPECT_EQ(each.connection, 1);
+}
+
+TEST_F(CurlTransportTest, AnAnswerLongerThanTheBoundCompletesWithAnErrorAndNoBody) {
+  constexpr size_t bound = 64 * 1024;
+  CurlTransport bounded(fake_.time.scheduler(), {.maxAnswerBytes = bound});
+  for (size_t size : {bound - 1, bound, bound + 1, 64 * bound}) {
+    SCOPED_TRACE(size);
+    backEnd_.answer("/partner/flag-config/get-flags", 200, std::string(size, 'x'));
+    Outcome outcome =
+        send(bounded, request("GET", backEnd_.baseUrl() + "/partner/flag-config/get-flags"));
+    EXPECT_EQ(outcome.completions, 1);
+    if (size <= bound) {
+      EXPECT_EQ(outcome.body, std::string(size, 'x'));
+      EXPECT_FALSE(outcome.error.has_value());
+      continue;
+    }
+    EXPECT_FALSE(outcome.body.has_value());
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(outcome.error->domain(), "NSURLErrorDomain");
+    EXPECT_EQ(outcome.error->code(), url_error::dataLengthExceedsMaximum);
+    EXPECT_EQ(outcome.error->localizedDescription(), "resource exceeds maximum size");
+  }
 }
 
 // Writes a key and a self-signed certificate for 127.0.0.1 in PEM form.

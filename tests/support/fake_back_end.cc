@@ -82,6 +82,7 @@ class ConnectionStream final : public httplib::Stream {
   socket_t socket() const override { return socket_; }
 
   std::string received;
+  int number = 0;
   bool dropped = false;
 
  private:
@@ -138,20 +139,51 @@ Fields RecordedRequest::fieldsAsSet() const {
 
 std::string_view RecordingServer::currentHead() { return currentConnection->received; }
 
+int RecordingServer::currentConnectionNumber() { return currentConnection->number; }
+
 void RecordingServer::dropCurrentConnection() { currentConnection->dropped = true; }
+
+void RecordingServer::closeConnections() {
+  std::lock_guard lock(mutex_);
+  closing_ = true;
+  for (socket_t socket : open_) shutdown(socket, SHUT_RDWR);
+}
+
+int RecordingServer::open(socket_t socket) {
+  std::lock_guard lock(mutex_);
+  if (closing_) return 0;
+  open_.insert(socket);
+  return ++accepted_;
+}
+
+void RecordingServer::forget(socket_t socket) {
+  std::lock_guard lock(mutex_);
+  open_.erase(socket);
+}
 
 bool RecordingServer::process_and_close_socket(socket_t socket) {
   ConnectionStream stream(socket);
-  currentConnection = &stream;
-  bool closed = false;
-  bool answered = process_request(stream, true, closed, nullptr);
-  currentConnection = nullptr;
+  stream.number = open(socket);
+  bool keepAlive = connections_ == Connections::keptAlive;
+  bool answered = false;
+  if (stream.number != 0) {
+    currentConnection = &stream;
+    bool closed = false;
+    // A kept connection waits without a time-out: the client closes it, or closeConnections().
+    pollfd nextRequest{socket, POLLIN, 0};
+    do {
+      stream.received.clear();
+      answered = process_request(stream, !keepAlive, closed, nullptr);
+    } while (keepAlive && answered && !closed && !stream.dropped && poll(&nextRequest, 1, -1) > 0);
+    currentConnection = nullptr;
+    forget(socket);
+  }
   shutdown(socket, SHUT_RDWR);
   close(socket);
   return answered;
 }
 
-FakeBackEnd::FakeBackEnd() {
+FakeBackEnd::FakeBackEnd(Connections connections) : server_(connections) {
   auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     handle(request, response);
   };
@@ -171,6 +203,7 @@ FakeBackEnd::~FakeBackEnd() {
     changed_.notify_all();
   }
   server_.stop();
+  server_.closeConnections();
   thread_.join();
 }
 
@@ -194,6 +227,12 @@ void FakeBackEnd::dropConnection(const std::string& path) {
   ScriptedAnswer drop;
   drop.dropConnection = true;
   script(path, {drop});
+}
+
+void FakeBackEnd::redirect(const std::string& path, int status, const std::string& location) {
+  ScriptedAnswer moved{status, ""};
+  moved.headers = {{"Location", location}};
+  script(path, {moved});
 }
 
 void FakeBackEnd::hold(const std::string& path) {
@@ -243,6 +282,7 @@ void FakeBackEnd::handle(const httplib::Request& request, httplib::Response& res
   record.method = request.method;
   record.path = request.path;
   record.body = request.body;
+  record.connection = RecordingServer::currentConnectionNumber();
   record.received = std::chrono::steady_clock::now();
   if (size_t question = request.target.find('?'); question != std::string::npos) {
     record.rawQuery = request.target.substr(question + 1);
@@ -267,6 +307,7 @@ void FakeBackEnd::handle(const httplib::Request& request, httplib::Response& res
     return;
   }
   response.status = answer.status;
+  for (const auto& [name, value] : answer.headers) response.set_header(name, value);
   response.set_content(answer.body, "application/json");
 }
 

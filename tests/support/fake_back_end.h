@@ -25,6 +25,7 @@ struct ScriptedAnswer {
   std::string body;  // sent as application/json; empty: a body of zero bytes
   std::chrono::milliseconds delay{0};
   bool dropConnection = false;  // close the connection without answering
+  Fields headers{};             // sent with the answer, e.g. a redirect's Location
 };
 
 // One request as the back end received it, and how it was answered.
@@ -35,6 +36,7 @@ struct RecordedRequest {
   Fields query;          // the query's items, percent-decoded, in the order sent
   Fields headers;  // the header fields as received, in order, Host and Content-Length included
   std::string body;
+  int connection = 0;  // the connection it came on, numbered from 1 in the order accepted
   std::chrono::steady_clock::time_point received;
   // Set once the answer has been given: when, and which.
   std::optional<std::chrono::steady_clock::time_point> answered;
@@ -47,18 +49,40 @@ struct RecordedRequest {
   Fields fieldsAsSet() const;
 };
 
-// The HTTP server under the fake back end: one request per connection, read through a stream that
-// keeps the raw bytes (the library's parser drops header fields with empty values) and that can
-// refuse to write, which closes the connection unanswered.
+// How the back end treats a connection once it has answered a request on it.
+enum class Connections {
+  onePerRequest,  // closes it
+  keptAlive,      // waits on it for the next request until the client closes it
+};
+
+// The HTTP server under the fake back end. Requests are read through a stream that keeps the raw
+// bytes (the library's parser drops header fields with empty values) and that can refuse to
+// write, which closes the connection unanswered.
 class RecordingServer : public httplib::Server {
  public:
+  explicit RecordingServer(Connections connections) : connections_(connections) {}
+
   // Within a handler: the raw request head ("Name: value" lines after the request line).
   static std::string_view currentHead();
+  // Within a handler: the number of the request's connection.
+  static int currentConnectionNumber();
   // Within a handler: close the connection without answering.
   static void dropCurrentConnection();
 
+  // Closes the connections still open, kept alive for a next request, and refuses new ones: the
+  // server stops only once every connection has ended.
+  void closeConnections();
+
  private:
   bool process_and_close_socket(socket_t socket) override;
+  int open(socket_t socket);  // the connection's number; 0 once the server is closing
+  void forget(socket_t socket);
+
+  const Connections connections_;
+  std::mutex mutex_;
+  std::set<socket_t> open_;
+  int accepted_ = 0;
+  bool closing_ = false;
 };
 
 // The partner back end for tests: a real HTTP server on 127.0.0.1 at a free port, from
@@ -66,7 +90,7 @@ class RecordingServer : public httplib::Server {
 // with no script gets 404 with zero bytes. Safe to use from any thread.
 class FakeBackEnd {
  public:
-  FakeBackEnd();
+  explicit FakeBackEnd(Connections connections = Connections::onePerRequest);
   ~FakeBackEnd();
   FakeBackEnd(const FakeBackEnd&) = delete;
   FakeBackEnd& operator=(const FakeBackEnd&) = delete;
@@ -81,6 +105,7 @@ class FakeBackEnd {
                        std::chrono::milliseconds delay);
   void answerWithoutBody(const std::string& path);  // 200 with zero bytes
   void dropConnection(const std::string& path);
+  void redirect(const std::string& path, int status, const std::string& location);
 
   // Holds the answers to a path back (requests are still recorded as they arrive) until released.
   void hold(const std::string& path);

@@ -37,11 +37,6 @@ bool isFieldValue(std::string_view text) {
 
 bool sameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-size_t appendBody(char* data, size_t size, size_t count, void* body) {
-  static_cast<std::string*>(body)->append(data, size * count);
-  return size * count;
-}
-
 std::optional<Error> parseUrl(const std::string& text, CURLU* url) {
   CURLUcode parsed = curl_url_set(url, CURLUPART_URL, text.c_str(), 0);
   if (parsed == CURLUE_BAD_SCHEME || parsed == CURLUE_UNSUPPORTED_SCHEME) {
@@ -70,6 +65,9 @@ std::optional<Error> checkHead(const HttpRequest& request) {
 
 }  // namespace
 
+// libcurl calls back through C frames: its callbacks below never let an exception out. One that
+// must fail a transfer records why and stops it; the completion's error is made once libcurl is
+// done.
 struct CurlTransport::Transfer {
   HttpRequest request;
   HttpCompletion completion;
@@ -78,6 +76,9 @@ struct CurlTransport::Transfer {
   CURL* easy = curl_easy_init();
   curl_slist* headers = nullptr;
   std::string received;
+  size_t maxAnswerBytes = 0;
+  std::optional<long> sentAfterRedirects;  // the redirect count when the request last left
+  std::optional<url_error::Code> failedWith;
 
   Transfer() = default;
   Transfer(const Transfer&) = delete;
@@ -86,6 +87,49 @@ struct CurlTransport::Transfer {
     curl_easy_cleanup(easy);
     curl_slist_free_all(headers);
     curl_url_cleanup(url);
+  }
+
+  // libcurl's write callback: keeps the answer body, within the bound.
+  static size_t receive(char* data, size_t size, size_t count, void* self) noexcept {
+    auto& transfer = *static_cast<Transfer*>(self);
+    size_t bytes = size * count;
+    if (bytes > transfer.maxAnswerBytes - transfer.received.size()) {
+      transfer.fail(url_error::dataLengthExceedsMaximum);
+      return 0;
+    }
+    try {
+      transfer.received.append(data, bytes);
+    } catch (...) {  // out of memory
+      transfer.fail(url_error::unknown);
+      return 0;
+    }
+    return bytes;
+  }
+
+  // libcurl's pre-request callback, run each time the request is about to leave. When a reused
+  // connection closes before any answer, libcurl sends the request again on another connection,
+  // taking it that the server closed the idle connection unread; but a server may also read a
+  // request, act on it and close without answering, and a request must reach it at most once.
+  // A followed redirect is a new request and leaves.
+  static int beforeSending(void* self, char*, char*, int, int) noexcept {
+    auto& transfer = *static_cast<Transfer*>(self);
+    long redirects = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    if (transfer.sentAfterRedirects == redirects) {
+      transfer.fail(url_error::networkConnectionLost);
+      return CURL_PREREQFUNC_ABORT;
+    }
+    transfer.sentAfterRedirects = redirects;
+    return CURL_PREREQFUNC_OK;
+  }
+
+  void fail(url_error::Code reason) noexcept {
+    failedWith = reason;
+    std::string().swap(received);
+  }
+
+  Error error(CURLcode result) const {
+    return failedWith ? url_error::make(*failedWith) : url_error::fromCurl(result);
   }
 
   void addHeader(const std::string& line) { headers = curl_slist_append(headers, line.c_str()); }
@@ -106,8 +150,10 @@ struct CurlTransport::Transfer {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(std::max(0.0, request.timeoutSeconds) * 1000));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receive);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &beforeSending);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
 
     if (request.body) {
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -134,8 +180,8 @@ struct CurlTransport::Transfer {
   }
 };
 
-CurlTransport::CurlTransport(dispatch::Scheduler& scheduler)
-    : scheduler_(scheduler), multi_(newMultiHandle()) {}
+CurlTransport::CurlTransport(dispatch::Scheduler& scheduler, CurlTransportSettings settings)
+    : scheduler_(scheduler), settings_(settings), multi_(newMultiHandle()) {}
 
 CurlTransport::~CurlTransport() {
   stop();
@@ -155,6 +201,7 @@ void CurlTransport::send(HttpRequest request, HttpCompletion completion) {
   }
   transfer->request = std::move(request);
   transfer->completion = std::move(completion);
+  transfer->maxAnswerBytes = settings_.maxAnswerBytes;
   transfer->activity = scheduler_.beginActivity();
   transfer->configure();
 
@@ -223,7 +270,7 @@ void CurlTransport::finish(CURL* easy, CURLcode result) {
   if (result == CURLE_OK) {
     complete(std::move(transfer->completion), std::move(transfer->received), std::nullopt);
   } else {
-    complete(std::move(transfer->completion), std::nullopt, url_error::fromCurl(result));
+    complete(std::move(transfer->completion), std::nullopt, transfer->error(result));
   }
 }  // the transfer's activity ends after its completion is queued
 

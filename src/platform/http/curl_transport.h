@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,13 @@
 
 namespace corvane::platform {
 
+// What the transport accepts from a server.
+struct CurlTransportSettings {
+  // An answer is held in memory whole before its completion runs: a longer body completes with
+  // an error, so that a broken or hostile server cannot exhaust the host's memory.
+  size_t maxAnswerBytes = 16 * 1024 * 1024;
+};
+
 // The Linux transport: libcurl's multi interface on one network thread of the SDK's own, started
 // with the first request. Completions go to the delegate queue of the given scheduler.
 //
@@ -21,9 +29,13 @@ namespace corvane::platform {
 // and no form Content-Type for a body without one. A field set with an empty value is sent empty.
 // Redirects are followed (at most 16), as the platform's URL session does. The time-out covers
 // the whole exchange.
+//
+// Each request leaves at most once: libcurl would send a request again by itself when a reused
+// connection closes before any answer, but the server may have read it and acted on it, so such a
+// request completes with the lost-connection error instead. Connections are still reused.
 class CurlTransport final : public HttpTransport {
  public:
-  explicit CurlTransport(dispatch::Scheduler& scheduler);
+  explicit CurlTransport(dispatch::Scheduler& scheduler, CurlTransportSettings settings = {});
   // Stops the network thread; requests still in flight are dropped without completing.
   ~CurlTransport() override;
   CurlTransport(const CurlTransport&) = delete;
@@ -45,6 +57,7 @@ class CurlTransport final : public HttpTransport {
   void finish(CURL* easy, CURLcode result);
 
   dispatch::Scheduler& scheduler_;
+  const CurlTransportSettings settings_;
   const dispatch::SerialQueue delegateQueue_{"corvane.url-session.delegate"};
   CURLM* const multi_;
 

@@ -21,6 +21,8 @@ const char* descriptionOf(Code code) {
       return "too many HTTP redirects";
     case badServerResponse:
       return "The server returned a bad response.";
+    case dataLengthExceedsMaximum:
+      return "resource exceeds maximum size";
     case secureConnectionFailed:
       return "An SSL error has occurred and a secure connection to the server cannot be made.";
     case serverCertificateUntrusted:
