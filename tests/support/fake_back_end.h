@@ -27,6 +27,13 @@ struct ScriptedAnswer {
   bool dropConnection = false;  // close the connection without answering
 };
 
+// The back end closes the connection after reading the request, without answering.
+inline ScriptedAnswer droppedConnection() {
+  ScriptedAnswer drop;
+  drop.dropConnection = true;
+  return drop;
+}
+
 // One request as the back end received it, and how it was answered.
 struct RecordedRequest {
   std::string method;
