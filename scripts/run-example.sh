@@ -9,4 +9,9 @@ build="build/example"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=OFF \
   -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --parallel "${CORVANE_JOBS:-$(nproc)}" --target corvane_example >/dev/null
-exec "$build/examples/corvane-example" "$@"
+# Every run is the first launch of a new installation: the app's data (user defaults, keychain,
+# event store) lives in a directory of its own, emptied first, so no earlier run shows in this one.
+data_home="$PWD/$build/data-home"
+rm -rf "$data_home"
+mkdir -p "$data_home"
+XDG_DATA_HOME="$data_home" exec "$build/examples/corvane-example" "$@"

@@ -23,6 +23,7 @@
 #include "support/fake_platform.h"
 #include "support/options_scope.h"
 #include "support/output_lines.h"
+#include "support/stored_events.h"
 
 namespace corvane::core {
 namespace {
@@ -149,26 +150,37 @@ TEST_F(SessionManagerTest, WithoutAStoredAnswerAPostCarriesNoHeaderFields) {
   }
 }
 
-TEST_F(SessionManagerTest, TwoStartUpsBeforeAnyAnswerPostTwoHandshakes) {
+TEST_F(SessionManagerTest, WhileAHandshakeIsInFlightNoOtherIsPosted) {
+  StorageHelper::shared().savePartnerCode(kPartnerCode);
+  StorageHelper::shared().saveAppSecret(secretFor(backEnd.baseUrl()));
   backEnd.answer(kAuthPath, 200, acceptedAnswer(kToken));
   backEnd.hold(kAuthPath);
+  test::StoredEvents events;
+
   SessionManager::auth(kPartnerCode, secretFor(backEnd.baseUrl()));
+  ASSERT_TRUE(backEnd.waitForRequests(kAuthPath, 1));
   SessionManager::auth(kPartnerCode, secretFor(backEnd.baseUrl()));
-  EXPECT_TRUE(backEnd.waitForRequests(kAuthPath, 2));
+  SessionManager::authWithBaseUrl(kPartnerCode, "unused", backEnd.baseUrl());
+  SessionManager::retry();
+  SessionManager::retryUnlessAuthenticated();
   backEnd.release(kAuthPath);
   idle();
+
+  EXPECT_EQ(backEnd.requestsTo(kAuthPath).size(), 1u);
   EXPECT_EQ(SessionManager::currentToken(), kToken);
   EXPECT_EQ(storedAnswer(), acceptedAnswer(kToken));
+  EXPECT_EQ(events.newData("qvt_mmp_start_session").size(), 1u) << "one session for one handshake";
 }
 
-// Two handshakes in flight, answered one after the other: the first accepted, the second as the
-// case says. Both are posted because no token is held until an answer has been handled.
-TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
+// A session is held, then re-authenticated: the second handshake's answer is handled as the case
+// says, and whatever it is, it ends the handshake in flight, so that the next re-authentication
+// posts again. Until then, re-authenticating posts nothing.
+TEST_F(SessionManagerTest, EveryAnswerEndsTheHandshakeInFlightAndIsHandled) {
   test::DevModeScope devMode(true);
   struct Case {
     const char* name;
     std::string extraCode;
-    std::optional<ScriptedAnswer> answer;  // none: the connection is dropped
+    ScriptedAnswer answer;
     std::optional<std::string> stored;
     std::string token;
     std::vector<std::string> log;  // an empty entry stands for the decoding error's line
@@ -179,13 +191,14 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
   const std::string nestedDeeply = R"({"responseCode":200,"responseText":"OK","x":)" +
                                    std::string(20'000, '[') + std::string(20'000, ']') + "}";
   const std::string trailingNul = withoutData + std::string(1, '\0') + acceptedAnswer(kOtherToken);
+  // Re-authentication forgets the token first; only an accepted answer brings one back.
   const Case cases[] = {
-      {"rejected", "", ScriptedAnswer{401, rejected}, std::nullopt, kToken, {"MMP: " + rejected}},
+      {"rejected", "", ScriptedAnswer{401, rejected}, std::nullopt, "", {"MMP: " + rejected}},
       {"rejected under an extra code",
        "abc",
        ScriptedAnswer{200, rejected},
        std::nullopt,
-       kToken,
+       "",
        {"MMP: " + rejected}},
       {"accepted again",
        "",
@@ -203,33 +216,33 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
        "",
        ScriptedAnswer{502, "<html>Bad gateway</html>"},
        acceptedAnswer(kToken),
-       kToken,
+       "",
        {"MMP: <html>Bad gateway</html>", ""}},
       {"not UTF-8",
        "",
        ScriptedAnswer{200, "\xff\xfe"},
        acceptedAnswer(kToken),
-       kToken,
+       "",
        {"MMP: Khong lay duoc du lieu", ""}},
       {"response code as text",
        "",
        ScriptedAnswer{200, codeAsText},
        acceptedAnswer(kToken),
-       kToken,
+       "",
        {"MMP: " + codeAsText, ""}},
       {"nested deeply",
        "",
        ScriptedAnswer{200, nestedDeeply},
        acceptedAnswer(kToken),
-       kToken,
+       "",
        {"MMP: " + nestedDeeply, ""}},
       {"a second document after a NUL byte",
        "",
        ScriptedAnswer{200, trailingNul},
        acceptedAnswer(kToken),
-       kToken,
+       "",
        {"MMP: " + withoutData + std::string(1, '\0') + acceptedAnswer("tok-…"), ""}},
-      {"no body", "", std::nullopt, acceptedAnswer(kToken), kToken, {}},
+      {"no body", "", test::droppedConnection(), acceptedAnswer(kToken), "", {}},
   };
   int round = 0;
   for (const Case& c : cases) {
@@ -240,37 +253,25 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
     TrackingEvent::resetForTesting();
     options.useExtraCode(c.extraCode);
     markOpenedBefore();
-    std::string first = std::string("/").append(std::to_string(++round)).append("a");
-    std::string second = std::string("/").append(std::to_string(round)).append("b");
-    backEnd.answer(first + kAuthPath, 200, acceptedAnswer(kToken));
-    if (c.answer) {
-      backEnd.script(second + kAuthPath, {*c.answer});
-    } else {
-      backEnd.dropConnection(second + kAuthPath);
-    }
-    backEnd.hold(first + kAuthPath);
-    backEnd.hold(second + kAuthPath);
+    StorageHelper::shared().savePartnerCode(kPartnerCode);
+    StorageHelper::shared().saveAppSecret("00");  // never decrypted: the held base URL is used
+    std::string base = "/" + std::to_string(++round);
+    backEnd.script(base + kAuthPath, {ScriptedAnswer{200, acceptedAnswer(kToken)}, c.answer});
+    SessionManager::authWithBaseUrl(kPartnerCode, "unused", at(base));
+    idle();
+    ASSERT_EQ(storedAnswer(), acceptedAnswer(kToken));
 
-    // The base URL is read when a request is built, so the second start-up waits for that.
-    SessionManager::auth(kPartnerCode, secretFor(at(first)));
-    ASSERT_TRUE(backEnd.waitForRequests(first + kAuthPath, 1));
-    SessionManager::auth(kPartnerCode, secretFor(at(second)));
-    ASSERT_TRUE(backEnd.waitForRequests(second + kAuthPath, 1));
-    StorageHelper::shared().saveDeeplinkExpireTime(0);
-    backEnd.release(first + kAuthPath);
-    // The second request is still held, so the scheduler is not idle: wait for the answer and for
-    // the session start it runs, whose last step saves the answer's deep-link window.
-    ASSERT_TRUE(eventually([&] {
-      return storedAnswer() == acceptedAnswer(kToken) &&
-             StorageHelper::shared().getDeeplinkExpireTime() != 0;
-    }));
-    ASSERT_EQ(SessionManager::currentToken(), kToken);
-
+    backEnd.hold(base + kAuthPath);
+    SessionManager::retry();
+    ASSERT_TRUE(backEnd.waitForRequests(base + kAuthPath, 2));
+    SessionManager::retry();
+    SessionManager::retryUnlessAuthenticated();
     testing::internal::CaptureStdout();
-    backEnd.release(second + kAuthPath);
+    backEnd.release(base + kAuthPath);
     idle();
     std::vector<std::string> written = test::outputLines(testing::internal::GetCapturedStdout());
 
+    EXPECT_EQ(backEnd.requestsTo(base + kAuthPath).size(), 2u) << "none while one was in flight";
     EXPECT_EQ(storedAnswer(), c.stored);
     EXPECT_EQ(SessionManager::currentToken(), c.token);
     // The handler's lines, in their order. Other threads write lines of their own meanwhile (the
@@ -291,6 +292,95 @@ TEST_F(SessionManagerTest, EveryAnswerToAHandshakeInFlightIsHandled) {
     bool sessionStarted = std::count(written.begin(), written.end(),
                                      "MMP: tracking event: qvt_mmp_start_session") > 0;
     EXPECT_EQ(sessionStarted, accepted);
+
+    SessionManager::retry();
+    idle();
+    EXPECT_EQ(backEnd.requestsTo(base + kAuthPath).size(), 3u) << "the answer ended the mark";
+  }
+}
+
+// A tracked event that found no stored answer re-authenticates, unless the answer to the
+// handshake in flight has been stored since it looked.
+TEST_F(SessionManagerTest, AnEventsReauthenticationPostsNothingOnceAnAnswerIsStored) {
+  StorageHelper::shared().savePartnerCode(kPartnerCode);
+  StorageHelper::shared().saveAppSecret("00");  // never decrypted: the held base URL is used
+  signIn("");
+
+  SessionManager::retryUnlessAuthenticated();
+  idle();
+  EXPECT_EQ(handshakes().size(), 1u);
+  EXPECT_EQ(SessionManager::currentToken(), kToken);
+
+  StorageHelper::shared().removeAuthData();  // as a rejected answer leaves it
+  SessionManager::retryUnlessAuthenticated();
+  idle();
+  EXPECT_EQ(handshakes().size(), 2u);
+}
+
+// clear() while a handshake is in flight: that handshake belonged to the forgotten session. The
+// next tracked event posts a new one at once, and only the new one's answer counts, whichever
+// arrives first.
+TEST_F(SessionManagerTest, AHandshakeInFlightAtClearChangesNothingWhenAnswered) {
+  struct Case {
+    const char* name;
+    ScriptedAnswer stale;
+    bool staleAnsweredFirst;  // before the new handshake is posted, or after its session started
+  };
+  const Case cases[] = {
+      {"accepted, answered before the next handshake",
+       ScriptedAnswer{200, acceptedAnswer(kOtherToken)}, true},
+      {"accepted, answered after the next session started",
+       ScriptedAnswer{200, acceptedAnswer(kOtherToken)}, false},
+      {"rejected, answered after the next session started",
+       ScriptedAnswer{401, R"({"responseCode":401,"responseText":"Unauthorized"})"}, false},
+  };
+  StorageHelper& storage = StorageHelper::shared();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionManager::clear();
+    TrackingEvent::resetForTesting();
+    markOpenedBefore();
+    storage.saveDeeplinkExpireTime(0);
+    std::string stale = "/" + std::to_string(++round) + "-stale";
+    std::string fresh = "/" + std::to_string(round) + "-fresh";
+    backEnd.script(stale + kAuthPath, {c.stale});
+    backEnd.answer(fresh + kAuthPath, 200, acceptedAnswer(kToken));
+    backEnd.hold(stale + kAuthPath);
+    backEnd.hold(fresh + kAuthPath);
+    storage.savePartnerCode(kPartnerCode);
+    storage.saveAppSecret(secretFor(at(fresh)));
+    test::StoredEvents events;
+
+    SessionManager::authWithBaseUrl(kPartnerCode, "unused", at(stale));
+    ASSERT_TRUE(backEnd.waitForRequests(stale + kAuthPath, 1));
+    SessionManager::clear();
+    if (c.staleAnsweredFirst) {
+      backEnd.release(stale + kAuthPath);
+      idle();
+      EXPECT_EQ(storedAnswer(), std::nullopt);
+      EXPECT_EQ(SessionManager::currentToken(), "");
+    }
+    TrackingEvent::trackEvent("after clear", std::nullopt);  // re-authenticates at once
+    ASSERT_TRUE(backEnd.waitForRequests(fresh + kAuthPath, 1));
+    TrackingEvent::trackEvent("while the new handshake is in flight", std::nullopt);
+    backEnd.release(fresh + kAuthPath);
+    if (!c.staleAnsweredFirst) {
+      // The stale request is still held, so the scheduler is not idle: wait for the new session
+      // start, whose last steps save the answer's deep-link window.
+      ASSERT_TRUE(eventually([&] {
+        return storedAnswer() == acceptedAnswer(kToken) && storage.getDeeplinkExpireTime() != 0;
+      }));
+      backEnd.release(stale + kAuthPath);
+    }
+    idle();
+
+    EXPECT_EQ(backEnd.requestsTo(stale + kAuthPath).size(), 1u);
+    EXPECT_EQ(backEnd.requestsTo(fresh + kAuthPath).size(), 1u);
+    EXPECT_EQ(storedAnswer(), acceptedAnswer(kToken));
+    EXPECT_EQ(SessionManager::currentToken(), kToken);
+    EXPECT_EQ(SessionManager::baseUrl(), at(fresh));
+    EXPECT_EQ(events.newData("qvt_mmp_start_session").size(), 1u);
   }
 }
 

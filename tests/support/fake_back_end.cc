@@ -223,11 +223,7 @@ void FakeBackEnd::answerWithDelay(const std::string& path, int status, std::stri
 
 void FakeBackEnd::answerWithoutBody(const std::string& path) { answer(path, 200, ""); }
 
-void FakeBackEnd::dropConnection(const std::string& path) {
-  ScriptedAnswer drop;
-  drop.dropConnection = true;
-  script(path, {drop});
-}
+void FakeBackEnd::dropConnection(const std::string& path) { script(path, {droppedConnection()}); }
 
 void FakeBackEnd::redirect(const std::string& path, int status, const std::string& location) {
   ScriptedAnswer moved{status, ""};

@@ -28,6 +28,13 @@ struct ScriptedAnswer {
   Fields headers{};             // sent with the answer, e.g. a redirect's Location
 };
 
+// The back end closes the connection after reading the request, without answering.
+inline ScriptedAnswer droppedConnection() {
+  ScriptedAnswer drop;
+  drop.dropConnection = true;
+  return drop;
+}
+
 // One request as the back end received it, and how it was answered.
 struct RecordedRequest {
   std::string method;

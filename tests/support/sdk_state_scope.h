@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/crash/crash_log.h"
 #include "core/events/database_helper.h"
 #include "core/events/event_data.h"
 #include "core/events/tracking_event.h"
@@ -26,6 +27,7 @@ class SdkStateScope {
   static void reset() {
     core::TrackingEvent::resetForTesting();
     core::SessionManager::resetForTesting();
+    core::crash_log::resetForTesting();
     core::EventData::resetChainForTesting();
     core::DatabaseHelper::resetSharedForTesting();
     core::forgetSharedMachineIdentifier();

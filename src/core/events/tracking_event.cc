@@ -135,7 +135,7 @@ void TrackingEvent::trackEvent(std::string_view name, std::optional<Dictionary> 
 
   StorageHelper& storage = StorageHelper::shared();
   std::optional<AuthData> authData = storage.getAuthData();
-  if (!authData) SessionManager::retry();
+  if (!authData) SessionManager::retryUnlessAuthenticated();
 
   bool realtime = isRealtime(data);
   Dictionary eventData = data ? std::move(*data) : Dictionary{};

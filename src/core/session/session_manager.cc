@@ -26,6 +26,11 @@ struct SessionState {
   std::string baseUrl;       // guarded by mutex
   std::string currentToken;  // guarded by mutex
   Dictionary currentInfo;    // guarded by mutex
+  // From posting a handshake until its answer has been handled; guarded by mutex.
+  bool handshakeInFlight = false;
+  // Advanced by clear(): a handshake belongs to the session generation it was posted in, and its
+  // answer counts only while that generation lasts. Guarded by mutex.
+  uint64_t generation = 0;
 };
 
 // Never destroyed: answers may still arrive while the process exits.
@@ -39,9 +44,21 @@ void setBaseUrl(std::string_view baseUrl) {
   state().baseUrl = baseUrl;
 }
 
-void setCurrentToken(std::string token) {
+// Marks a handshake in flight and gives the generation it belongs to; none while a token is held
+// or another handshake waits for its answer.
+std::optional<uint64_t> beginHandshake() {
   std::lock_guard lock(state().mutex);
-  state().currentToken = std::move(token);
+  if (!state().currentToken.empty() || state().handshakeInFlight) return std::nullopt;
+  state().handshakeInFlight = true;
+  return state().generation;
+}
+
+// Forgets the token and the handshake in flight, whose answer will then change nothing. The
+// caller holds state().mutex.
+void startNewGeneration() {
+  state().currentToken.clear();
+  state().handshakeInFlight = false;
+  ++state().generation;
 }
 
 Debouncer& updateInfoDebouncer() {
@@ -88,41 +105,60 @@ void SessionManager::authWithBaseUrl(std::string_view partnerCode, std::string_v
   std::string deviceId = DeviceInfo::getDeviceId();
   std::string appId = DeviceInfo::getAppId();
   Dictionary params{{"partnerCode", partnerCode}, {"appId", appId}, {"deviceId", deviceId}};
-  // The only guard against a second handshake: answers still on their way do not count.
-  if (!currentToken().empty()) return;
+  std::optional<uint64_t> generation = beginHandshake();
+  if (!generation) return;
   HttpClient::shared().post(
       "/public/partner/auth", std::move(params),
-      [](std::optional<std::string> body, std::optional<Error>) { handleAuthAnswer(body); });
+      [generation = *generation](std::optional<std::string> body, std::optional<Error>) {
+        handleAuthAnswer(body, generation);
+      });
 }
 
-void SessionManager::handleAuthAnswer(const std::optional<std::string>& body) {
-  if (!body) return;
-  Logger::log(text::isValidUtf8(*body) ? redactingTokens(*body) : "Khong lay duoc du lieu");
-  Result<AuthData> decoded = AuthData::decode(*body);
-  if (!decoded) {
-    Logger::log(decoded.error());
-    return;
+void SessionManager::handleAuthAnswer(const std::optional<std::string>& body, uint64_t generation) {
+  std::optional<AuthData> answer;
+  if (body) {
+    Logger::log(text::isValidUtf8(*body) ? redactingTokens(*body) : "Khong lay duoc du lieu");
+    Result<AuthData> decoded = AuthData::decode(*body);
+    if (decoded) {
+      answer = std::move(decoded).value();
+    } else {
+      Logger::log(decoded.error());
+    }
   }
-  const AuthData& answer = decoded.value();
-  if (answer.responseCode != kAccepted) {
-    StorageHelper::shared().removeAuthData();
-    return;
+  {
+    // The answer is handled in one step with the end of the in-flight mark, so that a
+    // re-authentication sees either the handshake in flight or its outcome, never neither.
+    std::lock_guard lock(state().mutex);
+    if (generation != state().generation) return;
+    state().handshakeInFlight = false;
+    if (!answer) return;
+    if (answer->responseCode != kAccepted) {
+      StorageHelper::shared().removeAuthData();
+      return;
+    }
+    std::string token = answer->data ? answer->data->token : "";
+    Logger::log(redactedToken(token));
+    state().currentToken = std::move(token);
+    StorageHelper::shared().saveAuthData(*body);
   }
-  std::string token = answer.data ? answer.data->token : "";
-  Logger::log(redactedToken(token));
-  setCurrentToken(std::move(token));
-  StorageHelper::shared().saveAuthData(*body);
-  startSession(answer);
+  startSession(*answer);
 }
 
-void SessionManager::retry() {
-  setCurrentToken("");
+void SessionManager::retry() { reauthenticate(/*unlessAuthenticated=*/false); }
+
+void SessionManager::retryUnlessAuthenticated() { reauthenticate(/*unlessAuthenticated=*/true); }
+
+void SessionManager::reauthenticate(bool unlessAuthenticated) {
   StorageHelper& storage = StorageHelper::shared();
   std::string partnerCode = storage.getPartnerCode();
   std::string appSecret = storage.getAppSecret();
   std::string baseUrl;
   {
     std::lock_guard lock(state().mutex);
+    // Under the lock the answer is handled under: an answer stored since the caller looked is
+    // seen here, and one handled after this point brings a token that stops the handshake below.
+    if (unlessAuthenticated && storage.getAuthData()) return;
+    state().currentToken.clear();
     if (state().baseUrl.empty()) state().baseUrl = storage.getBaseUrl();
     baseUrl = state().baseUrl;
   }
@@ -138,16 +174,16 @@ void SessionManager::clear() {
   {
     std::lock_guard lock(state().mutex);
     state().baseUrl.clear();
-    state().currentToken.clear();
+    startNewGeneration();
+    StorageHelper::shared().removeAuthData();
   }
-  StorageHelper::shared().removeAuthData();
   TrackingEvent::stopSyncTimer();
 }
 
 void SessionManager::resetForTesting() {
   std::lock_guard lock(state().mutex);
   state().baseUrl.clear();
-  state().currentToken.clear();
+  startNewGeneration();
   state().currentInfo = Dictionary{};
 }
 

@@ -198,6 +198,47 @@ TEST_F(CrashlyticsTest, AFailedUploadKeepsExactlyTheReportThatWasSent) {
   EXPECT_EQ(keptHash(), "first hash");
 }
 
+// A session start comes with every accepted handshake, and a host may re-authenticate before the
+// kept report's upload has been answered: that report is not sent a second time meanwhile.
+TEST_F(CrashlyticsTest, TheKeptReportHasAtMostOneUploadInFlight) {
+  struct Case {
+    const char* name;
+    ScriptedAnswer answer;
+    size_t uploadsAfterTheAnswer;  // of a check made once the answer has been handled
+  };
+  const Case cases[] = {
+      {"accepted: nothing is kept any more", ScriptedAnswer{200, kAccepted}, 0},
+      {"refused: the report is kept and goes again",
+       ScriptedAnswer{200, R"({"responseCode":500,"responseText":"down"})"}, 1},
+      {"no answer: the report is kept and goes again", test::droppedConnection(), 1},
+  };
+  startSession(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backEnd.script(kCrashPath, {c.answer});
+    backEnd.hold(kCrashPath);
+    size_t before = backEnd.requestsTo(kCrashPath).size();
+    keep("Signal 11 caught", "6512bd43d9caa6e02c990b0a82652dca");
+    Crashlytics::check();
+    ASSERT_TRUE(backEnd.waitForRequests(kCrashPath, before + 1));
+    Crashlytics::check();
+    Crashlytics::check();
+    keep("Signal 10 caught", "d3d9446802a44259755d38e6d163e820");
+    Crashlytics::check();  // another report: it goes
+    ASSERT_TRUE(backEnd.waitForRequests(kCrashPath, before + 2));
+    keep("Signal 11 caught", "6512bd43d9caa6e02c990b0a82652dca");
+    Crashlytics::check();
+    backEnd.release(kCrashPath);
+    std::vector<test::RecordedRequest> sent = uploads();
+    ASSERT_EQ(sent.size(), before + 2);
+    EXPECT_NE(sent[before].body.find("Signal 11 caught"), std::string::npos);
+    EXPECT_NE(sent[before + 1].body.find("Signal 10 caught"), std::string::npos);
+
+    Crashlytics::check();  // the answers ended both uploads
+    EXPECT_EQ(uploads().size(), before + 2 + c.uploadsAfterTheAnswer);
+  }
+}
+
 TEST_F(CrashlyticsTest, AHandledErrorBeforeAuthenticationIsKeptAndSentAfterIt) {
   options.useExtraCode("abc");
   startSession(false);
