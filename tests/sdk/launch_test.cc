@@ -9,9 +9,9 @@
 
 #include "core/crash/crash_handlers.h"
 #include "core/events/tracking_event.h"
-#include "core/facade/facade_state.h"
 #include "core/session/session_manager.h"
 #include "corvane/corvane.h"
+#include "sdk/facade_state.h"
 #include "support/app_secret.h"
 #include "support/dev_mode.h"
 #include "support/fake_back_end.h"
@@ -39,7 +39,7 @@ class LaunchTest : public testing::Test {
   void SetUp() override { core::SessionManager::clear(); }
   void TearDown() override {
     core::SessionManager::clear();
-    core::FacadeState::reset();
+    sdk::FacadeState::reset();
     core::crash_handlers::restoreForTesting();  // every start-up installs them
   }
 
