@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "base/quoted_list.h"
+#include "base/text.h"
 #include "base/type_name.h"
 #include "core/crypto/common.h"
 
@@ -41,7 +42,9 @@ Report exceptionReport(std::string_view description, const std::vector<std::stri
   report.append(description)
       .append("\n")
       .append(text::quotedList(callStack, text::ControlEscape::fourHexDigits));
-  return Report{std::move(report), Common::md5(std::to_string(exceptionHashNumber(description)))};
+  // An exception's message and a frame's file name are any bytes; the report must stay sendable.
+  return Report{text::validUtf8(report),
+                Common::md5(std::to_string(exceptionHashNumber(description)))};
 }
 
 uint64_t exceptionHashNumber(std::string_view description) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "core/crash/crash_handlers.h"
 #include "core/crash/crash_log.h"
 #include "core/crash/crash_report.h"
@@ -15,12 +16,13 @@ namespace corvane {
 void Crashlytics::setup() { core::crash_handlers::install(); }
 
 void Crashlytics::recordError(std::string_view name, std::string_view stackTrace) {
-  std::string hash = core::Common::md5(name);
+  std::string hash = core::Common::md5(text::validUtf8(name));
+  std::string report = text::validUtf8(stackTrace);
   // Any stored auth answer will do, whether or not it holds a session.
   if (core::StorageHelper::shared().getAuthData()) {
-    core::crash_log::send(std::string(stackTrace), hash);
+    core::crash_log::send(report, hash);
   } else {
-    core::crash_log::save(std::string(stackTrace), hash);
+    core::crash_log::save(report, hash);
   }
 }
 
@@ -30,7 +32,8 @@ void Crashlytics::check() {
   if (!report || report->empty()) return;
   // A kept hash counts even when it is empty.
   std::optional<std::string> hash = defaults.string(core::crash_report::kHashKey);
-  core::crash_log::send(*report, hash ? *hash : core::Common::md5(*report));
+  // A report kept by an earlier version may hold bytes that are not UTF-8.
+  core::crash_log::send(text::validUtf8(*report), hash ? *hash : core::Common::md5(*report));
 }
 
 }  // namespace corvane

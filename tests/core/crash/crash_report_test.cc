@@ -61,6 +61,17 @@ TEST(CrashReport, AnExceptionsReportAndItsStableHash) {
   EXPECT_EQ(report.hash, exceptionReport("std::runtime_error: boom", {"elsewhere"}).hash);
 }
 
+// An exception's message and a binary's path are any bytes: the kept report must be sendable.
+TEST(CrashReport, BytesThatAreNotUtf8AreRepairedInTheReport) {
+  Report report = exceptionReport("std::runtime_error: caf\xe9", {"/opt/\xff/app(+0x1) [0x2]"});
+  EXPECT_EQ(report.text,
+            "Unhandled exception: std::runtime_error: caf\xEF\xBF\xBD\n"
+            "[\"/opt/\xEF\xBF\xBD/app(+0x1) [0x2]\"]");
+  EXPECT_EQ(report.hash,
+            Common::md5(std::to_string(exceptionHashNumber("std::runtime_error: caf\xe9"))))
+      << "the hash is that of the message as thrown";
+}
+
 TEST(CrashReport, TheCallStackHasOneLinePerFrame) {
   std::vector<std::string> stack = currentCallStack();
   ASSERT_GE(stack.size(), 2u);
