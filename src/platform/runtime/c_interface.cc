@@ -220,7 +220,14 @@ corvane_status corvane_object_create(const corvane_class* cls, const char* initi
                  });
     if (status != CORVANE_OK) return status;
     std::unique_ptr<corvane_value> instance(made);
-    *out = new corvane_object{*instance->value.object()};
+    // An initialiser gives no object for arguments it cannot use, as "initWithCoder:" does for
+    // an archive without a frame.
+    const std::shared_ptr<Object>* object = instance->value.object();
+    if (object == nullptr || *object == nullptr) {
+      return fail(CORVANE_ERROR_ARGUMENT_KIND,
+                  std::string("the initialiser made no object from the arguments given"));
+    }
+    *out = new corvane_object{*object};
     return CORVANE_OK;
   });
 }

@@ -194,6 +194,28 @@ TEST_F(CInterfaceTest, CallerMistakesGiveAnErrorStatusAndAMessage) {
   EXPECT_EQ(made, nullptr);
 }
 
+// An archive without a frame makes no view: the caller gets an error status, not a crash.
+TEST_F(CInterfaceTest, AnInitialiserThatMakesNoObjectGivesAnErrorStatus) {
+  for (const char* className : {"DetectWindowTouch", "CorvaneAdView"}) {
+    const corvane_class* cls = lookUp(className);
+    ASSERT_NE(cls, nullptr);
+    for (const char* archive : {static_cast<const char*>(nullptr), "{}"}) {
+      Values arguments;
+      if (archive == nullptr) {
+        arguments.add(corvane_value_null());
+      } else {
+        arguments.json(archive);
+      }
+      corvane_object* made = nullptr;
+      EXPECT_EQ(corvane_object_create(cls, "initWithCoder:", arguments.data(), 1, &made),
+                CORVANE_ERROR_ARGUMENT_KIND)
+          << className << " " << (archive ? archive : "null");
+      EXPECT_EQ(made, nullptr);
+      EXPECT_NE(std::string(corvane_last_error_message()), "");
+    }
+  }
+}
+
 // The callback's context is released once the SDK drops the last copy of the callback.
 TEST_F(CInterfaceTest, ACallbackCarriesItsContextUntilReleased) {
   struct Context {
