@@ -47,6 +47,16 @@ class UserDefaultsTest : public testing::Test {
   std::filesystem::path file = directory.path() / "Preferences" / "app.defaults";
 };
 
+TEST_F(UserDefaultsTest, EveryMissingFolderAboveTheFileIsMadePrivate) {
+  const std::filesystem::path deep = directory.path() / "Library" / "Preferences" / "app.defaults";
+  mode_t umaskBefore = umask(0);
+  UserDefaults::open(deep)->setString("k", "v");
+  umask(umaskBefore);
+  EXPECT_EQ(permissions(deep.parent_path().parent_path()), 0700u);
+  EXPECT_EQ(permissions(deep.parent_path()), 0700u);
+  EXPECT_EQ(permissions(deep), 0600u);
+}
+
 TEST_F(UserDefaultsTest, TextsAndBytesSurviveReopeningInPrivateFiles) {
   const std::string bytes = "\x00\xFF\xC3("s;  // NUL and invalid UTF-8
   {

@@ -42,12 +42,12 @@ class UserDefaults {
     std::chrono::milliseconds longestRetryDelay{std::chrono::seconds(30)};
   };
 
-  // Opens the store kept in `file`, creating its directory (0700) when missing. A file whose bytes
-  // were read and do not decode is kept aside under the name `file` + ".damaged" (or ".damaged.N")
-  // and the store starts empty. A file that cannot be read for now (too many open files, an I/O
-  // error, no access) is left untouched and read again at the next access: until then the store
-  // holds only what was written since, and never replaces the file. Texts left by the crash-time
-  // writer are merged in and made durable.
+  // Opens the store kept in `file`, creating its directory and those above it (0700) when
+  // missing. A file whose bytes were read and do not decode is kept aside under the name `file` +
+  // ".damaged" (or ".damaged.N") and the store starts empty. A file that cannot be read for now
+  // (too many open files, an I/O error, no access) is left untouched and read again at the next
+  // access: until then the store holds only what was written since, and never replaces the file.
+  // Texts left by the crash-time writer are merged in and made durable.
   static std::unique_ptr<UserDefaults> open(const std::filesystem::path& file);
   static std::unique_ptr<UserDefaults> open(const std::filesystem::path& file, FileAccess access);
 
