@@ -68,10 +68,31 @@ std::optional<Values> UserDefaults::readStoreFile(const std::filesystem::path& f
   return Values{};
 }
 
+// A process killed between the crash-time writer's flush and its rename leaves the texts, whole
+// and checksummed, in the writer's temporary file. They become the crash file when they are newer
+// than the one there (if any); a leftover that is cut short, or older, is dropped. One that cannot
+// be read for now stays for the next opening.
+void UserDefaults::takeUpCrashLeftover() {
+  const std::filesystem::path leftover = atomic_file::temporaryPath(crashFile_);
+  Result<std::string> content = access_.read(leftover);
+  if (!content) return;
+  std::error_code error;
+  auto written = std::filesystem::last_write_time(leftover, error);
+  if (error) return;
+  auto crashWritten = std::filesystem::last_write_time(crashFile_, error);
+  bool newer = error || written >= crashWritten;
+  if (newer && defaults_format::decode(content.value())) {
+    std::filesystem::rename(leftover, crashFile_, error);
+    return;
+  }
+  std::filesystem::remove(leftover, error);
+}
+
 bool UserDefaults::loadLocked() {
   if (loaded_) return true;
   std::optional<Values> values = readStoreFile(file_);
   if (!values) return false;
+  takeUpCrashLeftover();
   std::optional<Values> crashValues = readStoreFile(crashFile_);
   if (!crashValues) return false;
   std::lock_guard lock(mutex_);

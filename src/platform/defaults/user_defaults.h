@@ -81,6 +81,7 @@ class UserDefaults {
   bool loadLocked();
   void loadIfNeeded();
   std::optional<defaults_format::Values> readStoreFile(const std::filesystem::path& file);
+  void takeUpCrashLeftover();
   void store(std::string_view key, std::optional<defaults_format::StoredValue> value);
   std::optional<std::string> read(std::string_view key, defaults_format::Kind kind);
   bool persist();
