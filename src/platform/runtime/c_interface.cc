@@ -181,7 +181,8 @@ corvane_status corvane_class_lookup(const char* name, const corvane_class** out)
     if (out == nullptr) return nullHandle("the output");
     const RuntimeClass* found = ClassTable::shared().find(name);
     if (found == nullptr) {
-      return fail(CORVANE_ERROR_UNKNOWN_CLASS, std::string("no class named \"") + name + "\"");
+      return fail(CORVANE_ERROR_UNKNOWN_CLASS,
+                  "no class named " + corvane::platform::runtime::quotedName(name));
     }
     *out = reinterpret_cast<const corvane_class*>(found);
     return CORVANE_OK;

@@ -216,6 +216,22 @@ TEST_F(CInterfaceTest, AnInitialiserThatMakesNoObjectGivesAnErrorStatus) {
   }
 }
 
+// A message quotes only the start of a huge name, cut between characters.
+TEST_F(CInterfaceTest, AnErrorMessageQuotesOnlyTheStartOfAHugeName) {
+  const corvane_class* facade = lookUp("Corvane");
+  ASSERT_NE(facade, nullptr);
+  const std::string huge = std::string(199, 'x') + "\xC3\xA9" + std::string(1 << 20, 'y');
+  const std::string quoted = "\"" + std::string(199, 'x') + "\"...";
+  const corvane_class* found = nullptr;
+
+  EXPECT_EQ(corvane_class_lookup(huge.c_str(), &found), CORVANE_ERROR_UNKNOWN_CLASS);
+  EXPECT_EQ(std::string(corvane_last_error_message()), "no class named " + quoted);
+  EXPECT_EQ(corvane_class_send(facade, huge.c_str(), nullptr, 0, nullptr),
+            CORVANE_ERROR_UNKNOWN_SELECTOR);
+  EXPECT_EQ(std::string(corvane_last_error_message()),
+            "the class of Corvane has no selector " + quoted);
+}
+
 // The callback's context is released once the SDK drops the last copy of the callback.
 TEST_F(CInterfaceTest, ACallbackCarriesItsContextUntilReleased) {
   struct Context {
