@@ -77,8 +77,9 @@ class CORVANE_EXPORT ProductItem {
   static std::vector<ProductItem> fromList(const std::vector<Dictionary>& list);
 
   // The product-list document {"products": the products' dictionaries, "p_group": the list name}
-  // as compact JSON text. A list with no JSON form (a text that is not valid UTF-8) gives "{}"
-  // and prints one line saying why, whatever the debug log says.
+  // as compact JSON text. Bytes of a text that are not UTF-8 become U+FFFD, so every list has a
+  // JSON form; were one to have none, the result would be "{}" with one line printed saying why,
+  // whatever the debug log says.
   static std::string convertToJsonString(std::string_view listName,
                                          const std::vector<ProductItem>& products);
 

@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 
@@ -39,6 +40,42 @@ bool isWhitespaceOrNewline(utf8proc_int32_t codePoint) {
   }
 }
 
+// The length of the well-formed sequence at the offset, or, when there is none, the negated
+// length of its maximal ill-formed subsequence (at least one byte): the lead byte and the
+// continuation bytes that could still have begun a well-formed sequence.
+ptrdiff_t wellFormedLengthAt(std::string_view text, size_t offset) {
+  auto byteAt = [&](size_t index) { return static_cast<unsigned char>(text[index]); };
+  unsigned char lead = byteAt(offset);
+  if (lead < 0x80) return 1;
+  ptrdiff_t length = 0;
+  unsigned char secondLow = 0x80;
+  unsigned char secondHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) secondLow = 0xA0;   // no overlong forms
+    if (lead == 0xED) secondHigh = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) secondLow = 0x90;   // no overlong forms
+    if (lead == 0xF4) secondHigh = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return -1;
+  }
+  for (ptrdiff_t i = 1; i < length; ++i) {
+    size_t index = offset + static_cast<size_t>(i);
+    unsigned char low = i == 1 ? secondLow : 0x80;
+    unsigned char high = i == 1 ? secondHigh : 0xBF;
+    if (index >= text.size() || byteAt(index) < low || byteAt(index) > high) return -i;
+  }
+  return length;
+}
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 }  // namespace
 
 bool isAscii(std::string_view text) {
@@ -48,11 +85,69 @@ bool isAscii(std::string_view text) {
 
 bool isValidUtf8(std::string_view text) {
   for (size_t offset = 0; offset < text.size();) {
-    Decoded decoded = decodeAt(text, offset);
-    if (decoded.codePoint < 0) return false;
-    offset += decoded.length;
+    ptrdiff_t length = wellFormedLengthAt(text, offset);
+    if (length < 0) return false;
+    offset += static_cast<size_t>(length);
   }
   return true;
+}
+
+std::string validUtf8(std::string_view text) {
+  std::string result;
+  size_t validUpTo = 0;  // the bytes before this offset are copied once a repair is needed
+  for (size_t offset = 0; offset < text.size();) {
+    ptrdiff_t length = wellFormedLengthAt(text, offset);
+    if (length > 0) {
+      offset += static_cast<size_t>(length);
+      continue;
+    }
+    if (result.empty()) result.reserve(text.size() + kReplacementCharacter.size());
+    result.append(text.substr(validUpTo, offset - validUpTo)).append(kReplacementCharacter);
+    offset += static_cast<size_t>(-length);
+    validUpTo = offset;
+  }
+  if (validUpTo == 0) return std::string(text);
+  return result.append(text.substr(validUpTo));
+}
+
+Dictionary validUtf8Tree(Dictionary dictionary) {
+  Value tree(std::move(dictionary));
+  tree = validUtf8Tree(std::move(tree));
+  return std::move(*tree.dictionary());
+}
+
+Value validUtf8Tree(Value value) {
+  // Walked with a stack of its own: a host's tree may be deeper than the call stack allows.
+  std::vector<Value*> pending{&value};
+  while (!pending.empty()) {
+    Value* current = pending.back();
+    pending.pop_back();
+    if (const std::string* text = current->text()) {
+      if (!isValidUtf8(*text)) *current = Value(validUtf8(*text));
+    } else if (List* list = current->list()) {
+      for (Value& element : *list) pending.push_back(&element);
+    } else if (Dictionary* dictionary = current->dictionary()) {
+      bool keysValid = std::all_of(dictionary->begin(), dictionary->end(),
+                                   [](const Dictionary::Entry& e) { return isValidUtf8(e.key); });
+      if (!keysValid) {
+        Dictionary repaired;
+        for (Dictionary::Entry& entry : *dictionary) {
+          repaired.set(validUtf8(entry.key), std::move(entry.value));
+        }
+        *dictionary = std::move(repaired);
+      }
+      for (Dictionary::Entry& entry : *dictionary) pending.push_back(&entry.value);
+    }
+  }
+  return value;
+}
+
+std::string_view prefixOnCharacterBoundary(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t end = maxBytes;
+  // A UTF-8 sequence is at most four bytes: step back over at most three continuation bytes.
+  for (int steps = 0; steps < 3 && end > 0 && isContinuationByte(text[end]); ++steps) --end;
+  return text.substr(0, end);
 }
 
 std::string canonicalDecomposition(std::string_view text) {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "corvane/value.h"
+
 // Unicode text operations on UTF-8 strings. Texts that are not valid UTF-8 are handled byte by
 // byte (each invalid byte stands alone) so that no input makes these functions fail.
 namespace corvane::text {
@@ -28,5 +30,18 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text);
 
 bool isValidUtf8(std::string_view text);
 bool isAscii(std::string_view text);
+
+// The text as valid UTF-8: each maximal ill-formed subsequence becomes one U+FFFD, as a platform
+// string decoded from the bytes would hold. Texts a host hands the SDK pass through here where
+// they enter, so nothing stored or sent later fails to encode.
+std::string validUtf8(std::string_view text);
+// The same for every text in the tree, dictionary keys included. A dictionary in which two keys
+// become one text keeps the first key's place and the later value, as setting both would.
+Value validUtf8Tree(Value value);
+Dictionary validUtf8Tree(Dictionary dictionary);
+
+// The longest start of the text of at most maxBytes bytes that does not end inside a UTF-8
+// sequence, so a cut keeps the text valid.
+std::string_view prefixOnCharacterBoundary(std::string_view text, size_t maxBytes);
 
 }  // namespace corvane::text

@@ -101,12 +101,13 @@ CorvaneDeepLinkDelegate& CorvaneDeepLinkDelegate::shared() {
 }
 
 bool CorvaneDeepLinkDelegate::application(std::string_view openURL, const Dictionary& /*options*/) {
-  state_->adopt(std::string(openURL));
+  state_->adopt(text::validUtf8(openURL));
   return true;
 }
 
 void CorvaneDeepLinkDelegate::handleUniversalLink(std::string incomingURL,
                                                   ResolutionCompletion completion) {
+  incomingURL = text::validUtf8(incomingURL);
   if (incomingURL.empty()) {
     callIfSet(completion, incomingURL, incomingURL, std::nullopt);
     return;

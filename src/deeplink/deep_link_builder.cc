@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/callback.h"
+#include "base/text.h"
 #include "core/events/key_value_list.h"
 #include "core/http/http_client.h"
 #include "core/records/response_records.h"
@@ -46,8 +47,9 @@ Dictionary DeepLinkBuilder::buildParams() const {
 }
 
 void DeepLinkBuilder::post(std::string path, Dictionary body, Completion completion) {
+  // Every link text a host hands the builder reaches the back end through here.
   core::HttpClient::shared().post(
-      std::move(path), std::move(body),
+      std::move(path), text::validUtf8Tree(std::move(body)),
       [completion = std::move(completion)](std::optional<std::string> answer,
                                            std::optional<Error> error) {
         if (!answer) {

@@ -157,10 +157,11 @@ void DeepLinkHandler::saveDeeplink(int64_t deeplinkCountDate) {
 }
 
 void DeepLinkHandler::setDeepLink(std::string_view url) {
+  std::string link = text::validUtf8(url);
   std::lock_guard lock(state().mutex);
-  state().lastDeepLink = url;
-  state().currentDeepLink = url;
-  if (!url.empty()) StorageHelper::shared().saveDeeplink(url);
+  state().lastDeepLink = link;
+  state().currentDeepLink = link;
+  if (!link.empty()) StorageHelper::shared().saveDeeplink(link);
 }
 
 std::string DeepLinkHandler::getLastDeepLink() {

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/text.h"
 #include "core/events/tracking_event.h"
 #include "core/flags/flag_helper.h"
 #include "core/identity/device_info.h"
@@ -62,9 +63,11 @@ void Corvane::initSDK(std::string_view partnerCode, std::string_view appSecret,
     core::Logger::setDevMode(options->showLog());
     if (options->autoTrackingScreen()) attachScreenObserver();
     // The options are in force now, so the credentials go under their extraCode.
-    core::StorageHelper::shared().savePartnerCode(partnerCode);
-    core::StorageHelper::shared().saveAppSecret(appSecret);
-    core::SessionManager::auth(partnerCode, appSecret);
+    std::string validPartnerCode = text::validUtf8(partnerCode);
+    std::string validAppSecret = text::validUtf8(appSecret);
+    core::StorageHelper::shared().savePartnerCode(validPartnerCode);
+    core::StorageHelper::shared().saveAppSecret(validAppSecret);
+    core::SessionManager::auth(validPartnerCode, validAppSecret);
   }
   Crashlytics::setup();
 }
@@ -81,10 +84,13 @@ void Corvane::initSDK(std::string_view partnerCode, std::string_view appSecret,
 void Corvane::setDevMode(bool on) { core::Logger::setDevMode(on); }
 
 void Corvane::logEvent(std::string_view name, std::optional<Dictionary> data) {
-  core::TrackingEvent::trackEvent(name, std::move(data));
+  if (data) data = text::validUtf8Tree(std::move(*data));
+  core::TrackingEvent::trackEvent(text::validUtf8(name), std::move(data));
 }
 
-void Corvane::setCurrentScreen(std::string_view screenName) { core::trackScreenView(screenName); }
+void Corvane::setCurrentScreen(std::string_view screenName) {
+  core::trackScreenView(text::validUtf8(screenName));
+}
 
 void Corvane::setRevenue(std::string_view orderId, double amount, std::string_view currency,
                          std::optional<Dictionary> data) {
@@ -92,18 +98,18 @@ void Corvane::setRevenue(std::string_view orderId, double amount, std::string_vi
   if (data) revenue.merged(*data);
   revenue.merged(Dictionary{
       {"orderId", std::string(orderId)}, {"amount", amount}, {"currency", std::string(currency)}});
-  core::TrackingEvent::trackEvent("qvt_mmp_revenue", std::move(revenue));
+  core::TrackingEvent::trackEvent("qvt_mmp_revenue", text::validUtf8Tree(std::move(revenue)));
 }
 
 void Corvane::setUserInfo(const UserInfo& userInfo) {
   core::Logger::log("user info");
-  Dictionary profile = userInfo.toDictionary();
+  Dictionary profile = text::validUtf8Tree(userInfo.toDictionary());
   core::Logger::log(Value(profile));
   Dictionary record;
   record.merged(core::DeviceInfo::getDeviceInfo());
   record.merged(profile);
   if (!userInfo.userId().empty()) {
-    core::StorageHelper::shared().save(userInfo.userId(), core::kUserIdKey);
+    core::StorageHelper::shared().save(text::validUtf8(userInfo.userId()), core::kUserIdKey);
   }
   core::SessionManager::updateInfo(record);
 }
@@ -114,18 +120,18 @@ void Corvane::recordError(std::string_view name, std::string_view stackTrace) {
 
 void Corvane::setProductList(std::string_view listName, const std::vector<ProductItem>& products) {
   core::TrackingEvent::trackEvent(core::kProductListEvent,
-                                  core::productListEventData(listName, products));
+                                  core::productListEventData(text::validUtf8(listName), products));
 }
 
 void Corvane::setFlag(std::string flagKey, std::string flagValue, std::string description,
                       FlagCompletion completion) {
-  core::FlagHelper::setFlag(std::move(flagKey), std::move(flagValue), std::move(description),
-                            "ios_sdk", std::move(completion));
+  core::FlagHelper::setFlag(text::validUtf8(flagKey), text::validUtf8(flagValue),
+                            text::validUtf8(description), "ios_sdk", std::move(completion));
 }
 
 void Corvane::getFlags(std::string flagKey, int64_t limit, int64_t offset,
                        FlagCompletion completion) {
-  core::FlagHelper::getFlags(std::move(flagKey), limit, offset, std::move(completion));
+  core::FlagHelper::getFlags(text::validUtf8(flagKey), limit, offset, std::move(completion));
 }
 
 void Corvane::getFlags(int64_t limit, int64_t offset, FlagCompletion completion) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/nested_value.h"
+
 namespace corvane::text {
 namespace {
 
@@ -29,6 +31,53 @@ TEST(Text, GraphemeClusters) {
       {"a\xff", {"a", "\xff"}},
   };
   for (const Case& c : cases) EXPECT_EQ(graphemeClusters(c.text), c.clusters) << c.text;
+}
+
+TEST(Text, ValidUtf8ReplacesEachMaximalIllFormedSubsequence) {
+  struct Case {
+    std::string_view bytes;
+    std::string_view valid;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"ev\xff", "ev\xEF\xBF\xBD"},
+      {"caf\xE9!", "caf\xEF\xBF\xBD!"},                          // Latin-1
+      {"\xE2\x82", "\xEF\xBF\xBD"},                              // cut short: one
+      {"\xE2\x82x", "\xEF\xBF\xBDx"},                            // character lost
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xF0\x9F\x98\x80\x80", "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(validUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(isValidUtf8(c.bytes), c.bytes == c.valid) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(Text, ValidUtf8RepairsEveryTextOfATree) {
+  Dictionary inner{{"k\xff", "v\xfe"}, {"k\xfe", "later"}, {"ok", List{"a\xff", 1}}};
+  Dictionary tree{{"n\xff", Value(inner)}, {"deep", nullptr}, {"n", 2}};
+  *tree.find("deep") = test::nestedValue(test::kStackExhaustingDepth, false, "x\xff");
+  Dictionary repaired = validUtf8Tree(std::move(tree));
+
+  Dictionary expectedInner{{"k\xEF\xBF\xBD", "later"}, {"ok", List{"a\xEF\xBF\xBD", 1}}};
+  ASSERT_EQ(repaired.size(), 3u);
+  EXPECT_EQ(repaired.begin()->key, "n\xEF\xBF\xBD");
+  EXPECT_EQ(*repaired.find("n\xEF\xBF\xBD"), Value(expectedInner));
+  const Value* leaf = repaired.find("deep");
+  while (leaf->list() != nullptr) leaf = &leaf->list()->front();
+  EXPECT_EQ(*leaf, Value("x\xEF\xBF\xBD"));
+}
+
+TEST(Text, PrefixOnCharacterBoundary) {
+  const std::string_view text = "a\xC3\xA9\xF0\x9F\x98\x80";  // a, é, 😀
+  const std::string_view prefixes[] = {"",          "a",         "a",  "a\xC3\xA9", "a\xC3\xA9",
+                                       "a\xC3\xA9", "a\xC3\xA9", text, text};
+  for (size_t max = 0; max < std::size(prefixes); ++max) {
+    EXPECT_EQ(prefixOnCharacterBoundary(text, max), prefixes[max]) << max;
+  }
 }
 
 TEST(Text, Lowercased) {

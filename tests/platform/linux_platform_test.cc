@@ -66,6 +66,28 @@ TEST_F(LinuxAppDirectories, PrivateDirectoriesUnderTheDataHome) {
   EXPECT_EQ(linuxAppDirectories().data().parent_path().parent_path(), home.path());
 }
 
+// With no umask to narrow them, every level the SDK makes, the data home's own included, is
+// private from the start.
+TEST_F(LinuxAppDirectories, EveryLevelMadeIsPrivateWhateverTheUmask) {
+  const std::filesystem::path dataHome = home.path() / "missing" / "share";
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);  // the fixture puts its own back at the end
+  HostApp::declareBundle("com.example.umask", std::nullopt);
+  chmod(home.path().c_str(), 0755);
+  mode_t umaskBefore = umask(0);
+  std::filesystem::path documents = linuxAppDirectories().documents();
+  umask(umaskBefore);
+
+  for (const std::filesystem::path& level :
+       {home.path() / "missing", dataHome, dataHome / "com.example.umask", documents}) {
+    struct stat status {};
+    ASSERT_EQ(stat(level.c_str(), &status), 0) << level;
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << level;
+  }
+  struct stat status {};
+  ASSERT_EQ(stat(home.path().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0755u) << "a level that existed is left as it was";
+}
+
 TEST_F(LinuxAppDirectories, AFileWhereADirectoryShouldBeIsLeftAlone) {
   HostApp::declareBundle("com.example.blocked", std::nullopt);
   const std::filesystem::path blocking = home.path() / "com.example.blocked" / "Documents";

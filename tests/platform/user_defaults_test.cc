@@ -47,6 +47,16 @@ class UserDefaultsTest : public testing::Test {
   std::filesystem::path file = directory.path() / "Preferences" / "app.defaults";
 };
 
+TEST_F(UserDefaultsTest, EveryMissingFolderAboveTheFileIsMadePrivate) {
+  const std::filesystem::path deep = directory.path() / "Library" / "Preferences" / "app.defaults";
+  mode_t umaskBefore = umask(0);
+  UserDefaults::open(deep)->setString("k", "v");
+  umask(umaskBefore);
+  EXPECT_EQ(permissions(deep.parent_path().parent_path()), 0700u);
+  EXPECT_EQ(permissions(deep.parent_path()), 0700u);
+  EXPECT_EQ(permissions(deep), 0600u);
+}
+
 TEST_F(UserDefaultsTest, TextsAndBytesSurviveReopeningInPrivateFiles) {
   const std::string bytes = "\x00\xFF\xC3("s;  // NUL and invalid UTF-8
   {
@@ -259,6 +269,52 @@ TEST_F(UserDefaultsTest, CrashTimeWritesAreMergedAtTheNextOpening) {
   CrashTimeWriter tooLong(directory.path() / std::string(PATH_MAX, 'x'));
   const CrashTimeWriter::Entry entry[] = {{"k", "v"}};
   EXPECT_FALSE(tooLong.write(entry));
+}
+
+// A kill between the crash-time writer's flush and its rename leaves its whole report in the
+// temporary file: taken up at the next opening when it is newer than the crash file there, else
+// dropped.
+TEST_F(UserDefaultsTest, ACrashTimeWriteKilledBeforeItsRenameIsTakenUpWhenWholeAndNewer) {
+  std::filesystem::path crashFile = file;
+  crashFile += ".crash";
+  const std::filesystem::path leftover = atomic_file::temporaryPath(crashFile);
+  const CrashTimeWriter::Entry older[] = {{"report", "the crash file's report"}};
+  const CrashTimeWriter::Entry latest[] = {{"report", "Signal 11 caught"}};
+  std::string olderContent;
+  std::string latestContent;
+  {
+    auto defaults = UserDefaults::open(file);
+    defaults->setString("report", "");
+    ASSERT_TRUE(defaults->crashTimeWriter().write(older));
+    olderContent = fileContent(crashFile);
+    ASSERT_TRUE(defaults->crashTimeWriter().write(latest));
+    latestContent = fileContent(crashFile);
+    std::filesystem::remove(crashFile);
+  }
+  const auto now = std::filesystem::file_time_type::clock::now();
+  struct Case {
+    const char* name;
+    std::string leftoverContent;
+    std::optional<std::string> crashFileContent;  // written a minute after the leftover
+    std::string report;
+  };
+  const Case cases[] = {
+      {"whole, no crash file", latestContent, std::nullopt, "Signal 11 caught"},
+      {"cut short", latestContent.substr(0, latestContent.size() - 1), std::nullopt, ""},
+      {"whole but older than the crash file", latestContent, olderContent,
+       "the crash file's report"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(leftover, c.leftoverContent);
+    std::filesystem::last_write_time(leftover, now - std::chrono::minutes(1));
+    if (c.crashFileContent) writeFile(crashFile, *c.crashFileContent);
+
+    EXPECT_EQ(UserDefaults::open(file)->string("report"), c.report);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_FALSE(std::filesystem::exists(crashFile)) << "merged durably, then removed";
+    UserDefaults::open(file)->setString("report", "");
+  }
 }
 
 TEST(StandardUserDefaults, LiveInTheAppsDataDirectory) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/text.h"
 #include "core/crash/crash_report.h"
 #include "core/crypto/common.h"
 #include "core/http/http_client.h"
@@ -108,7 +109,8 @@ void sendKept() {
     std::optional<std::string> text = defaults.string(crash_report::kReportKey);
     if (!text || text->empty()) return;
     std::optional<std::string> hash = defaults.string(crash_report::kHashKey);
-    report = {*text, hash ? *hash : Common::md5(*text)};
+    // A report kept by an earlier version may hold bytes that are not UTF-8.
+    report = {text::validUtf8(*text), hash ? *hash : Common::md5(*text)};
     if (inFlight().uploads.contains(report)) return;
     beginUpload(report);
   }

@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "base/quoted_list.h"
+#include "base/text.h"
 #include "base/type_name.h"
 #include "core/crypto/common.h"
 
@@ -18,6 +19,7 @@ namespace corvane::core::crash_report {
 namespace {
 
 constexpr int kMaxFrames = 128;
+constexpr size_t kMaxMessageBytes = 64 * 1024;
 
 // "binary(_Z5throwv+0x1e) [0x...]" with the mangled name made readable.
 std::string readableFrame(std::string frame) {
@@ -37,11 +39,17 @@ Report signalReport(int signalNumber) {
 }
 
 Report exceptionReport(std::string_view description, const std::vector<std::string>& callStack) {
+  // Only the start of a long message is kept: the report lives in the user defaults and goes to
+  // the back end whole.
+  std::string message =
+      text::validUtf8(text::prefixOnCharacterBoundary(description, kMaxMessageBytes));
   std::string report = "Unhandled exception: ";
-  report.append(description)
+  report.append(text::prefixOnCharacterBoundary(message, kMaxMessageBytes))
       .append("\n")
       .append(text::quotedList(callStack, text::ControlEscape::fourHexDigits));
-  return Report{std::move(report), Common::md5(std::to_string(exceptionHashNumber(description)))};
+  // An exception's message and a frame's file name are any bytes; the report must stay sendable.
+  return Report{text::validUtf8(report),
+                Common::md5(std::to_string(exceptionHashNumber(description)))};
 }
 
 uint64_t exceptionHashNumber(std::string_view description) {

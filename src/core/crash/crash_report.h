@@ -21,7 +21,8 @@ struct Report {
 Report signalReport(int signalNumber);
 
 // "Unhandled exception: <description>" and a line feed, then the call stack in list form; hashed
-// by the MD5 text of exceptionHashNumber(description) in decimal.
+// by the MD5 text of exceptionHashNumber(description) in decimal. Of a description longer than
+// 64 KB only the first 64 KB are kept, cut between characters; the hash is the whole one's.
 Report exceptionReport(std::string_view description, const std::vector<std::string>& callStack);
 
 // The exception's hash number: the same for the same type and message, in every run and build.

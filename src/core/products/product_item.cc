@@ -4,6 +4,7 @@
 
 #include "base/json.h"
 #include "base/standard_output.h"
+#include "base/text.h"
 #include "core/records/text_under.h"
 
 namespace corvane {
@@ -104,12 +105,12 @@ std::vector<ProductItem> ProductItem::fromList(const std::vector<Dictionary>& li
 std::string ProductItem::convertToJsonString(std::string_view listName,
                                              const std::vector<ProductItem>& products) {
   Dictionary document{{"products", convertToArray(products)}, {"p_group", listName}};
-  Result<std::string> text = json::write(document);
-  if (!text) {
-    printLine("Error converting array to JSON string: " + text.error().localizedDescription());
+  Result<std::string> written = json::write(text::validUtf8Tree(std::move(document)));
+  if (!written) {
+    printLine("Error converting array to JSON string: " + written.error().localizedDescription());
     return "{}";
   }
-  return std::move(text).value();
+  return std::move(written).value();
 }
 
 }  // namespace corvane

@@ -27,7 +27,7 @@ struct DescriptorSink {
 CrashTimeWriter::CrashTimeWriter(const std::filesystem::path& crashFile) {
   std::filesystem::path directory = crashFile.parent_path();
   usable_ = copyPath(crashFile.string(), file_) &&
-            copyPath(crashFile.string() + ".tmp", temporary_) &&
+            copyPath(atomic_file::temporaryPath(crashFile).string(), temporary_) &&
             copyPath(directory.empty() ? std::string(".") : directory.string(), directory_);
 }
 

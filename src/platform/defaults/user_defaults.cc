@@ -1,7 +1,5 @@
 #include "platform/defaults/user_defaults.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -9,6 +7,7 @@
 
 #include "platform/dispatch/sdk_thread.h"
 #include "platform/files/damaged_file.h"
+#include "platform/files/private_directories.h"
 
 namespace corvane::platform {
 namespace {
@@ -16,14 +15,6 @@ namespace {
 using defaults_format::Kind;
 using defaults_format::StoredValue;
 using defaults_format::Values;
-
-// Creates a missing directory private to the user; an existing one is left as it is.
-void createPrivateDirectory(const std::filesystem::path& directory) {
-  std::error_code error;
-  if (directory.empty() || std::filesystem::exists(directory, error)) return;
-  std::filesystem::create_directories(directory, error);
-  chmod(directory.c_str(), 0700);
-}
 
 void apply(Values& values, std::string_view key, std::optional<StoredValue> value) {
   if (value) {
@@ -42,7 +33,7 @@ std::unique_ptr<UserDefaults> UserDefaults::open(const std::filesystem::path& fi
 std::unique_ptr<UserDefaults> UserDefaults::open(const std::filesystem::path& file,
                                                  FileAccess access) {
   std::unique_ptr<UserDefaults> defaults(new UserDefaults(file, std::move(access)));
-  createPrivateDirectory(file.parent_path());
+  createPrivateDirectories(file.parent_path());
   defaults->loadIfNeeded();
   return defaults;
 }
@@ -77,10 +68,31 @@ std::optional<Values> UserDefaults::readStoreFile(const std::filesystem::path& f
   return Values{};
 }
 
+// A process killed between the crash-time writer's flush and its rename leaves the texts, whole
+// and checksummed, in the writer's temporary file. They become the crash file when they are newer
+// than the one there (if any); a leftover that is cut short, or older, is dropped. One that cannot
+// be read for now stays for the next opening.
+void UserDefaults::takeUpCrashLeftover() {
+  const std::filesystem::path leftover = atomic_file::temporaryPath(crashFile_);
+  Result<std::string> content = access_.read(leftover);
+  if (!content) return;
+  std::error_code error;
+  auto written = std::filesystem::last_write_time(leftover, error);
+  if (error) return;
+  auto crashWritten = std::filesystem::last_write_time(crashFile_, error);
+  bool newer = error || written >= crashWritten;
+  if (newer && defaults_format::decode(content.value())) {
+    std::filesystem::rename(leftover, crashFile_, error);
+    return;
+  }
+  std::filesystem::remove(leftover, error);
+}
+
 bool UserDefaults::loadLocked() {
   if (loaded_) return true;
   std::optional<Values> values = readStoreFile(file_);
   if (!values) return false;
+  takeUpCrashLeftover();
   std::optional<Values> crashValues = readStoreFile(crashFile_);
   if (!crashValues) return false;
   std::lock_guard lock(mutex_);

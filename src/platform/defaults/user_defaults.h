@@ -42,12 +42,12 @@ class UserDefaults {
     std::chrono::milliseconds longestRetryDelay{std::chrono::seconds(30)};
   };
 
-  // Opens the store kept in `file`, creating its directory (0700) when missing. A file whose bytes
-  // were read and do not decode is kept aside under the name `file` + ".damaged" (or ".damaged.N")
-  // and the store starts empty. A file that cannot be read for now (too many open files, an I/O
-  // error, no access) is left untouched and read again at the next access: until then the store
-  // holds only what was written since, and never replaces the file. Texts left by the crash-time
-  // writer are merged in and made durable.
+  // Opens the store kept in `file`, creating its directory and those above it (0700) when
+  // missing. A file whose bytes were read and do not decode is kept aside under the name `file` +
+  // ".damaged" (or ".damaged.N") and the store starts empty. A file that cannot be read for now
+  // (too many open files, an I/O error, no access) is left untouched and read again at the next
+  // access: until then the store holds only what was written since, and never replaces the file.
+  // Texts left by the crash-time writer are merged in and made durable.
   static std::unique_ptr<UserDefaults> open(const std::filesystem::path& file);
   static std::unique_ptr<UserDefaults> open(const std::filesystem::path& file, FileAccess access);
 
@@ -81,6 +81,7 @@ class UserDefaults {
   bool loadLocked();
   void loadIfNeeded();
   std::optional<defaults_format::Values> readStoreFile(const std::filesystem::path& file);
+  void takeUpCrashLeftover();
   void store(std::string_view key, std::optional<defaults_format::StoredValue> value);
   std::optional<std::string> read(std::string_view key, defaults_format::Kind kind);
   bool persist();

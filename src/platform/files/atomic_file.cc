@@ -53,11 +53,15 @@ bool writeAll(int descriptor, std::string_view bytes) noexcept {
 
 bool replace(const std::filesystem::path& file, std::string_view content) {
   const std::string target = file.string();
-  const std::string temporary = target + ".tmp";
+  const std::string temporary = temporaryPath(file).string();
   std::filesystem::path parent = file.parent_path();
   const std::string directory = parent.empty() ? std::string(".") : parent.string();
   return replace(Paths{target.c_str(), temporary.c_str(), directory.c_str()},
                  [content](int descriptor) { return writeAll(descriptor, content); });
+}
+
+std::filesystem::path temporaryPath(const std::filesystem::path& file) {
+  return std::filesystem::path(file) += ".tmp";
 }
 
 Result<std::string> read(const std::filesystem::path& file) {

@@ -35,8 +35,12 @@ bool replace(const Paths& paths, WriteContent&& writeContent) noexcept {
   return commitReplace(descriptor, writeContent(descriptor), paths);
 }
 
-// Replaces the file with the content; the temporary file is the target's name plus ".tmp".
+// Replaces the file with the content, through the temporary file of temporaryPath(file).
 bool replace(const std::filesystem::path& file, std::string_view content);
+
+// Where a replacement of the file writes before the rename: the file's name plus ".tmp". A
+// process killed between the two leaves it behind.
+std::filesystem::path temporaryPath(const std::filesystem::path& file);
 
 // The whole content of a file; the error's code is the errno of the failure (ENOENT: no file).
 Result<std::string> read(const std::filesystem::path& file);

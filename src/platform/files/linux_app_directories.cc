@@ -1,10 +1,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <system_error>
 
 #include "platform/device/bundle.h"
 #include "platform/files/app_directories.h"
+#include "platform/files/private_directories.h"
 #include "platform/platform.h"
 
 namespace corvane::platform {
@@ -18,13 +18,12 @@ std::filesystem::path userDataHome() {
   return std::filesystem::temp_directory_path();
 }
 
-// Creates the directory and its missing parents; the app's own levels are private to the user.
-// Anything but a directory found in its place is left as it is: the files the SDK would keep in
-// it then fail to be made (ENOTDIR), and each store reports that its own way.
+// Creates the directory and its missing parents, each private to the user; an app level made by
+// an earlier version with wider rights is narrowed. Anything but a directory found in its place
+// is left as it is: the files the SDK would keep in it then fail to be made (ENOTDIR), and each
+// store reports that its own way.
 std::filesystem::path privateDirectory(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (std::filesystem::is_directory(path, error)) chmod(path.c_str(), 0700);
+  if (createPrivateDirectories(path)) chmod(path.c_str(), 0700);
   return path;
 }
 

@@ -181,7 +181,8 @@ corvane_status corvane_class_lookup(const char* name, const corvane_class** out)
     if (out == nullptr) return nullHandle("the output");
     const RuntimeClass* found = ClassTable::shared().find(name);
     if (found == nullptr) {
-      return fail(CORVANE_ERROR_UNKNOWN_CLASS, std::string("no class named \"") + name + "\"");
+      return fail(CORVANE_ERROR_UNKNOWN_CLASS,
+                  "no class named " + corvane::platform::runtime::quotedName(name));
     }
     *out = reinterpret_cast<const corvane_class*>(found);
     return CORVANE_OK;
@@ -220,7 +221,14 @@ corvane_status corvane_object_create(const corvane_class* cls, const char* initi
                  });
     if (status != CORVANE_OK) return status;
     std::unique_ptr<corvane_value> instance(made);
-    *out = new corvane_object{*instance->value.object()};
+    // An initialiser gives no object for arguments it cannot use, as "initWithCoder:" does for
+    // an archive without a frame.
+    const std::shared_ptr<Object>* object = instance->value.object();
+    if (object == nullptr || *object == nullptr) {
+      return fail(CORVANE_ERROR_ARGUMENT_KIND,
+                  std::string("the initialiser made no object from the arguments given"));
+    }
+    *out = new corvane_object{*object};
     return CORVANE_OK;
   });
 }

@@ -1,5 +1,7 @@
 #include "platform/runtime/runtime_class.h"
 
+#include "base/text.h"
+
 namespace corvane::platform::runtime {
 namespace {
 
@@ -19,6 +21,15 @@ bool takesNull(ValueKind kind) {
 }
 
 }  // namespace
+
+std::string quotedName(std::string_view name) {
+  constexpr size_t kMaxQuotedBytes = 200;
+  std::string_view kept = text::prefixOnCharacterBoundary(name, kMaxQuotedBytes);
+  std::string quoted = "\"";
+  quoted.append(kept).append("\"");
+  if (kept.size() < name.size()) quoted.append("...");
+  return quoted;
+}
 
 const char* kindName(ValueKind kind) {
   switch (kind) {
@@ -53,14 +64,13 @@ Outcome RuntimeClass::deliver(const MethodTable& table, std::string_view what,
   if (found == table.end()) {
     return Outcome::failure(
         Status::kUnknownSelector,
-        std::string(what) + " of " + name_ + " has no selector \"" + std::string(selector) + "\"");
+        std::string(what) + " of " + name_ + " has no selector " + quotedName(selector));
   }
   const Method& method = found->second;
   if (arguments.size() != method.parameters.size()) {
     // Appended piece by piece: GCC 12 mistakes "literal" + std::string for an overlapping copy.
-    std::string message = "\"";
-    message.append(selector)
-        .append("\" takes ")
+    std::string message = quotedName(selector);
+    message.append(" takes ")
         .append(std::to_string(method.parameters.size()))
         .append(" arguments, not ")
         .append(std::to_string(arguments.size()));
@@ -70,10 +80,9 @@ Outcome RuntimeClass::deliver(const MethodTable& table, std::string_view what,
     ValueKind wanted = method.parameters[i];
     ValueKind given = arguments[i].kind();
     if (given != wanted && !(given == ValueKind::kNull && takesNull(wanted))) {
-      return Outcome::failure(Status::kArgumentKind, "argument " + std::to_string(i + 1) +
-                                                         " of \"" + std::string(selector) +
-                                                         "\" must be a " + kindName(wanted) +
-                                                         ", not a " + kindName(given));
+      return Outcome::failure(Status::kArgumentKind,
+                              "argument " + std::to_string(i + 1) + " of " + quotedName(selector) +
+                                  " must be a " + kindName(wanted) + ", not a " + kindName(given));
     }
   }
   return Outcome{Status::kOk, method.call(receiver, arguments), std::string()};

@@ -30,6 +30,11 @@ enum class ValueKind {
 // The name of a kind, as error messages show it.
 const char* kindName(ValueKind kind);
 
+// A caller's name (of a class or a selector) in double quotes, as error messages show it: cut to
+// its first 200 bytes between characters, with "..." after the quote when cut, so that a message
+// never repeats a huge text whole.
+std::string quotedName(std::string_view name);
+
 // Raw bytes, kept apart from a text so that a text is always UTF-8.
 struct Bytes {
   std::string data;

@@ -13,7 +13,8 @@ struct HtmlDocument {
 };
 
 // Parses the text as an HTML document the way a browser does, repairing what is malformed; never
-// touches the network. Scripts stay text.
+// touches the network. Scripts stay text. A page beyond the parse bounds (html_bounds.h) gives an
+// empty document, with a line on standard output saying why.
 HtmlDocument parseHtml(std::string_view html, const std::optional<std::string>& baseUrl);
 
 }  // namespace corvane::platform::web

@@ -61,6 +61,41 @@ TEST(CrashReport, AnExceptionsReportAndItsStableHash) {
   EXPECT_EQ(report.hash, exceptionReport("std::runtime_error: boom", {"elsewhere"}).hash);
 }
 
+// An exception's message and a binary's path are any bytes: the kept report must be sendable.
+TEST(CrashReport, BytesThatAreNotUtf8AreRepairedInTheReport) {
+  Report report = exceptionReport("std::runtime_error: caf\xe9", {"/opt/\xff/app(+0x1) [0x2]"});
+  EXPECT_EQ(report.text,
+            "Unhandled exception: std::runtime_error: caf\xEF\xBF\xBD\n"
+            "[\"/opt/\xEF\xBF\xBD/app(+0x1) [0x2]\"]");
+  EXPECT_EQ(report.hash,
+            Common::md5(std::to_string(exceptionHashNumber("std::runtime_error: caf\xe9"))))
+      << "the hash is that of the message as thrown";
+}
+
+// A message of megabytes would make a report of megabytes, kept and sent again at each start.
+TEST(CrashReport, OnlyTheFirst64KBOfTheMessageAreKept) {
+  const std::string prefix = "std::runtime_error: ";
+  const std::string euro = "\xE2\x82\xAC";
+  struct Case {
+    std::string description;
+    size_t keptBytes;
+  };
+  const Case cases[] = {
+      {prefix + std::string(65536 - prefix.size(), 'x'), 65536},
+      {prefix + std::string(16 * 1024 * 1024, 'x'), 65536},
+      // 65,534 bytes, then a character that would end past the bound: it goes whole.
+      {prefix + std::string(65534 - prefix.size(), 'x') + euro + "tail", 65534},
+  };
+  for (const Case& c : cases) {
+    Report report = exceptionReport(c.description, {"frame"});
+    const std::string start = "Unhandled exception: ";
+    ASSERT_TRUE(report.text.starts_with(start));
+    EXPECT_EQ(report.text.substr(start.size()),
+              c.description.substr(0, c.keptBytes) + "\n[\"frame\"]");
+    EXPECT_EQ(report.hash, Common::md5(std::to_string(exceptionHashNumber(c.description))));
+  }
+}
+
 TEST(CrashReport, TheCallStackHasOneLinePerFrame) {
   std::vector<std::string> stack = currentCallStack();
   ASSERT_GE(stack.size(), 2u);

@@ -30,15 +30,17 @@ TEST(ProductItemTest, AProductListIsOneCompactDocumentOfTheProductsAndTheListNam
       << "the document travels as text";
 }
 
-TEST(ProductItemTest, AListWithNoJsonFormBecomesAnEmptyObjectAndSaysWhy) {
+TEST(ProductItemTest, TextsThatAreNotUtf8AreRepairedSoTheListHasItsJsonForm) {
   testing::internal::CaptureStdout();
-  std::string text = ProductItem::convertToJsonString("cart", {ProductItem("p1", "\xff", "")});
+  std::string text = ProductItem::convertToJsonString(
+      "c\xe9", {ProductItem("p1", "\xff", "", "", 1, {ProductCategory("c", "\xc3")})});
   std::vector<std::string> printed = test::outputLines(testing::internal::GetCapturedStdout());
 
-  EXPECT_EQ(text, "{}");
-  ASSERT_EQ(printed.size(), 1u);
-  EXPECT_TRUE(printed[0].starts_with("Error converting array to JSON string: ")) << printed[0];
-  EXPECT_GT(printed[0].size(), std::string("Error converting array to JSON string: ").size());
+  EXPECT_EQ(text,
+            "{\"products\":[{\"p_name\":\"\xEF\xBF\xBD\",\"p_id\":\"p1\",\"p_img\":\"\","
+            "\"p_price\":\"\",\"p_quantity\":1,\"p_categories\":[{\"c_id\":\"c\","
+            "\"c_name\":\"\xEF\xBF\xBD\"}]}],\"p_group\":\"c\xEF\xBF\xBD\"}");
+  EXPECT_TRUE(printed.empty());
 }
 
 TEST(ProductItemTest, TheDictionaryFormHasEveryKeyAndReadsBackToTheSameProduct) {

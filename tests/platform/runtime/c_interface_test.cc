@@ -194,6 +194,44 @@ TEST_F(CInterfaceTest, CallerMistakesGiveAnErrorStatusAndAMessage) {
   EXPECT_EQ(made, nullptr);
 }
 
+// An archive without a frame makes no view: the caller gets an error status, not a crash.
+TEST_F(CInterfaceTest, AnInitialiserThatMakesNoObjectGivesAnErrorStatus) {
+  for (const char* className : {"DetectWindowTouch", "CorvaneAdView"}) {
+    const corvane_class* cls = lookUp(className);
+    ASSERT_NE(cls, nullptr);
+    for (const char* archive : {static_cast<const char*>(nullptr), "{}"}) {
+      Values arguments;
+      if (archive == nullptr) {
+        arguments.add(corvane_value_null());
+      } else {
+        arguments.json(archive);
+      }
+      corvane_object* made = nullptr;
+      EXPECT_EQ(corvane_object_create(cls, "initWithCoder:", arguments.data(), 1, &made),
+                CORVANE_ERROR_ARGUMENT_KIND)
+          << className << " " << (archive ? archive : "null");
+      EXPECT_EQ(made, nullptr);
+      EXPECT_NE(std::string(corvane_last_error_message()), "");
+    }
+  }
+}
+
+// A message quotes only the start of a huge name, cut between characters.
+TEST_F(CInterfaceTest, AnErrorMessageQuotesOnlyTheStartOfAHugeName) {
+  const corvane_class* facade = lookUp("Corvane");
+  ASSERT_NE(facade, nullptr);
+  const std::string huge = std::string(199, 'x') + "\xC3\xA9" + std::string(1 << 20, 'y');
+  const std::string quoted = "\"" + std::string(199, 'x') + "\"...";
+  const corvane_class* found = nullptr;
+
+  EXPECT_EQ(corvane_class_lookup(huge.c_str(), &found), CORVANE_ERROR_UNKNOWN_CLASS);
+  EXPECT_EQ(std::string(corvane_last_error_message()), "no class named " + quoted);
+  EXPECT_EQ(corvane_class_send(facade, huge.c_str(), nullptr, 0, nullptr),
+            CORVANE_ERROR_UNKNOWN_SELECTOR);
+  EXPECT_EQ(std::string(corvane_last_error_message()),
+            "the class of Corvane has no selector " + quoted);
+}
+
 // The callback's context is released once the SDK drops the last copy of the callback.
 TEST_F(CInterfaceTest, ACallbackCarriesItsContextUntilReleased) {
   struct Context {

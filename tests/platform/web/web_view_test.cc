@@ -65,6 +65,57 @@ TEST(WebView, RepairsFragmentsAndReportsOnlyTheLastOfOverlappingLoads) {
   EXPECT_EQ(webView->headHtml(), "");
 }
 
+// A page beyond the parse bounds would hold the main queue for seconds: it loads as an empty
+// document, says why, and its load still finishes.
+TEST(WebView, APageBeyondTheParseBoundsLoadsAsAnEmptyDocument) {
+  auto element = [](size_t attributes, const std::string& spacing) {
+    std::string tag = "<p";
+    for (size_t i = 0; i < attributes; ++i) {
+      tag.append(" a").append(std::to_string(i)).append(spacing).append("'v>'");
+    }
+    return tag + ">Deal</p>";
+  };
+  auto repeated = [](const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+  };
+  std::string manyWords;
+  for (int i = 0; i < 3000; ++i) manyWords += " w" + std::to_string(i);
+  struct Case {
+    const char* name;
+    std::string html;
+    bool parsed;
+  };
+  const Case cases[] = {
+      {"attributes of one element at the bound", element(1000, "="), true},
+      {"attributes of one element past the bound", element(1001, "="), false},
+      {"attributes past the bound, spaced", element(1001, " = "), false},
+      {"attributes of many elements at the bound", repeated(element(100, "="), 100), true},
+      {"attributes of many elements past the bound", repeated(element(100, "="), 101), false},
+      {"bytes at the bound", "Deal" + std::string(256 * 1024 - 4, ' '), true},
+      {"bytes past the bound", "Deal" + std::string(256 * 1024 - 3, ' '), false},
+      {"words in a script", "<p>Deal</p><SCRIPT>if (a <b" + manyWords + ">c) {}</script>", true},
+      {"words in a comment", "<p>Deal</p><!-- <b" + manyWords + "> -->", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakePlatform platform;
+    auto webView = makeWebView();
+    auto delegate = std::make_shared<RecordingDelegate>();
+    webView->setNavigationDelegate(delegate);
+    Navigation navigation = webView->loadHTMLString(c.html, std::nullopt);
+    testing::internal::CaptureStdout();
+    platform.time.runMainQueue();
+    std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(delegate->finished, std::vector<uint64_t>{navigation.number});
+    EXPECT_EQ(webView->bodyText().starts_with("Deal"), c.parsed) << webView->bodyText().size();
+    EXPECT_EQ(output.starts_with("The web view loads an empty document: "), !c.parsed) << output;
+    EXPECT_EQ(webView->loadedHtml(), c.html) << "the page itself is kept";
+  }
+}
+
 TEST(WebView, AViewOrDelegateGoneBeforeTheLoadFinishesHearsNothing) {
   test::FakePlatform platform;
   auto delegate = std::make_shared<RecordingDelegate>();
