@@ -1,5 +1,6 @@
 #include "core/events/tracking_event.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -219,6 +220,23 @@ TEST_F(TrackingEventTest, EachTickOneIntervalAfterTheLastBatchBeganBeginsTheNext
     EXPECT_EQ(uploads().size(), static_cast<size_t>(tick));
   }
   EXPECT_EQ(stored(), 1u);
+}
+
+// An event name that is not UTF-8 (written by an older version, or another program) could never
+// be sent: its row leaves the store, and the events after it leave in the batch.
+TEST_F(TrackingEventTest, AStoredRowThatCannotBeSentNeverHoldsBackTheOthers) {
+  track("before");
+  idle();
+  SQLite::Database(platform.directories.documents() / DatabaseHelper::kFileName,
+                   SQLite::OPEN_READWRITE)
+      .exec(R"(INSERT INTO "EventData" VALUES ('bad', CAST(x'6576ff' AS TEXT), 0, 's-1', 0, )"
+            R"('{}', 'com.example.host', ''))");
+  track("after");
+  advanceTicks(1);
+  std::vector<RecordedRequest> sent = uploads();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(keysIn(sent[0]), (std::vector<std::string>{"before", "after"}));
+  EXPECT_EQ(stored(), 0u);
 }
 
 TEST_F(TrackingEventTest, TheTenthEventSinceTheLastBatchStartsOneAtOnce) {
