@@ -48,6 +48,10 @@ bool isAscii(std::string_view text) {
 
 bool isValidUtf8(std::string_view text) {
   for (size_t offset = 0; offset < text.size();) {
+    if (static_cast<unsigned char>(text[offset]) < 0x80) {
+      ++offset;
+      continue;
+    }
     Decoded decoded = decodeAt(text, offset);
     if (decoded.codePoint < 0) return false;
     offset += decoded.length;
