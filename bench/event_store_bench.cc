@@ -253,6 +253,7 @@ void BM_BacklogDrain(benchmark::State& state) {
   {
     SQLite::Database database(documents() / core::DatabaseHelper::kFileName,
                               SQLite::OPEN_READWRITE);
+    database.setBusyTimeout(10'000);  // the SDK may be writing its session start
     SQLite::Statement insert(database,
                              R"(INSERT INTO "EventData" VALUES (?, ?, ?, ?, ?, ?, ?, ?))");
     const std::string data = core::EventData::toJsonString(&hostEventData());
