@@ -168,6 +168,10 @@ void BM_BatchStep(benchmark::State& state) {
   core::DatabaseHelper store(batchFile());
   for (auto _ : state) {
     std::optional<std::vector<core::EventData>> events = store.getEvents(kBatchSize);
+    if (!events || events->size() != kBatchSize) {
+      state.SkipWithError("no full batch");
+      break;
+    }
     benchmark::DoNotOptimize(requestBody(*events));
   }
 }
