@@ -1,8 +1,9 @@
 // What tracking an event costs the host's thread, and what a batch upload costs before it is sent,
 // each against the bare SQLite work underneath: the same table in the same documents directory,
-// with SQLite's default settings; and what a batch read costs behind a backlog of a hundred
-// thousand unsent events against one behind a thousand. Disk waits vary with the machine's other
-// work: compare medians of interleaved repetitions, e.g. --benchmark_repetitions=10
+// with SQLite's default settings; what a batch read costs behind a backlog of a hundred thousand
+// unsent events against one behind a thousand; and how many events per second leave a backlog. Disk
+// waits vary with the machine's other work: compare medians of interleaved repetitions, e.g.
+// --benchmark_repetitions=10
 // --benchmark_enable_random_interleaving=true
 // --benchmark_report_aggregates_only=true.
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -15,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/json.h"
 #include "comparison.h"
@@ -24,6 +26,7 @@
 #include "core/identity/device_info.h"
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
+#include "corvane/corvane.h"
 #include "platform/files/app_directories.h"
 #include "platform/platform.h"
 #include "support/fake_back_end.h"
@@ -96,26 +99,51 @@ void BM_AddEvent(benchmark::State& state) {
 BENCHMARK(BM_AddEvent)->Unit(benchmark::kMicrosecond);
 [[maybe_unused]] const bool kAddEventComparison = compare("BM_AddEvent", "BM_BareInsert");
 
-// The whole of tracking on the host's thread, signed in to a local back end that accepts every
-// upload: every tenth event also begins a batch, which the back end accepts and the store then
-// deletes, so the store stays as small as in use. The SDK's own store is this benchmark's alone.
+constexpr const char* kEventLog = "/partner/event/log";
+
+// The SDK signed in to a local back end that accepts every upload, once for the process: the
+// cases that track events and the backlog's drain share it, as they share the SDK's own store.
+test::FakeBackEnd& signedInBackEnd() {
+  static test::FakeBackEnd* backEnd = [] {
+    auto* started = new test::FakeBackEnd();  // kept: the SDK's requests may come until exit
+    const std::string accepted = R"({"responseCode":200,"responseText":"OK"})";
+    started->answer(kEventLog, 200, accepted);
+    started->answer("/partner/online-user/log", 200, accepted);
+    started->answer("/public/partner/auth", 200,
+                    R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"session-1",)"
+                    R"("token":"token-1","sessionExpireTimeInSeconds":3600}})");
+    core::SessionManager::authWithBaseUrl("bench", "", started->baseUrl());
+    for (int i = 0; i < 5000 && !core::StorageHelper::shared().getAuthData(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return started;
+  }();
+  return *backEnd;
+}
+
+bool signedIn(benchmark::State& state) {
+  signedInBackEnd();
+  if (core::StorageHelper::shared().getAuthData()) return true;
+  state.SkipWithError("no session");
+  return false;
+}
+
+// The whole of tracking on the host's thread: every tenth event also begins a batch, which the
+// back end accepts and the store then deletes, so the store stays as small as in use.
 void BM_TrackEvent(benchmark::State& state) {
-  test::FakeBackEnd backEnd;
-  const std::string accepted = R"({"responseCode":200,"responseText":"OK"})";
-  backEnd.answer("/partner/event/log", 200, accepted);
-  backEnd.answer("/partner/online-user/log", 200, accepted);
-  backEnd.answer("/public/partner/auth", 200,
-                 R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"session-1",)"
-                 R"("token":"token-1","sessionExpireTimeInSeconds":3600}})");
-  core::SessionManager::authWithBaseUrl("bench", "", backEnd.baseUrl());
-  for (int i = 0; i < 5000 && !core::StorageHelper::shared().getAuthData(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (!core::StorageHelper::shared().getAuthData()) state.SkipWithError("no session");
+  if (!signedIn(state)) return;
   for (auto _ : state) core::TrackingEvent::trackEvent("purchase", hostEventData());
 }
 BENCHMARK(BM_TrackEvent)->Unit(benchmark::kMicrosecond);
 [[maybe_unused]] const bool kTrackEventComparison = compare("BM_TrackEvent", "BM_BareInsert");
+
+// The same through the host's entry, with the host's own dictionary handed over.
+void BM_LogEvent(benchmark::State& state) {
+  if (!signedIn(state)) return;
+  for (auto _ : state) Corvane::logEvent("purchase", hostEventData());
+}
+BENCHMARK(BM_LogEvent)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const bool kLogEventComparison = compare("BM_LogEvent", "BM_BareInsert");
 
 // A store of exactly one batch of events, made once and only read afterwards.
 const std::filesystem::path& batchFile() {
@@ -140,6 +168,10 @@ void BM_BatchStep(benchmark::State& state) {
   core::DatabaseHelper store(batchFile());
   for (auto _ : state) {
     std::optional<std::vector<core::EventData>> events = store.getEvents(kBatchSize);
+    if (!events || events->size() != kBatchSize) {
+      state.SkipWithError("no full batch");
+      break;
+    }
     benchmark::DoNotOptimize(requestBody(*events));
   }
 }
@@ -203,6 +235,55 @@ BENCHMARK(BM_BatchReadAt1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BatchReadAt100000)->Unit(benchmark::kMicrosecond);
 [[maybe_unused]] const bool kBacklogComparison =
     compare("BM_BatchReadAt100000", "BM_BatchReadAt1000");
+
+// How fast a backlog leaves once the host stops tracking: 10,000 unsent events wait in the SDK's
+// own store while the upload timer runs, and the local back end accepts every batch. The rate is
+// the events of the batches after the first over the time from the first batch to the last, in
+// a window of kDrainWindow real seconds (the timer's pace, not the machine's, sets it: at most
+// one batch of 50 per 5-second tick). Runs once per repetition.
+constexpr std::chrono::seconds kDrainWindow{26};
+
+size_t eventsIn(const test::RecordedRequest& request) {
+  Result<Value> body = json::read(request.body);
+  const Dictionary* object = body ? body.value().dictionary() : nullptr;
+  const Value* events = object != nullptr ? object->find("events") : nullptr;
+  return events != nullptr && events->list() != nullptr ? events->list()->size() : 0;
+}
+
+void BM_BacklogDrain(benchmark::State& state) {
+  if (!signedIn(state)) return;
+  test::FakeBackEnd& backEnd = signedInBackEnd();
+  core::DatabaseHelper::shared();  // the table exists
+  {
+    SQLite::Database database(documents() / core::DatabaseHelper::kFileName,
+                              SQLite::OPEN_READWRITE);
+    database.setBusyTimeout(10'000);  // the SDK may be writing its session start
+    SQLite::Statement insert(database,
+                             R"(INSERT INTO "EventData" VALUES (?, ?, ?, ?, ?, ?, ?, ?))");
+    const std::string data = core::EventData::toJsonString(&hostEventData());
+    const std::string appId = core::DeviceInfo::getAppId();
+    SQLite::Transaction transaction(database);
+    for (int i = 0; i < 10'000; ++i)
+      insertBareRow(insert, int64_t{1765700000} + i / 10, data, appId);
+    transaction.commit();
+  }
+  core::TrackingEvent::trackEvent("purchase", hostEventData());  // the timer runs
+  for (auto _ : state) {
+    size_t before = backEnd.requestsTo(kEventLog).size();
+    std::this_thread::sleep_for(kDrainWindow);
+    std::vector<test::RecordedRequest> batches = backEnd.requestsTo(kEventLog);
+    batches.erase(batches.begin(), batches.begin() + static_cast<ptrdiff_t>(before));
+    if (batches.size() < 2) {
+      state.SkipWithError("fewer than two batches");
+      break;
+    }
+    size_t events = 0;
+    for (size_t i = 1; i < batches.size(); ++i) events += eventsIn(batches[i]);
+    std::chrono::duration<double> span = batches.back().received - batches.front().received;
+    state.counters["events_per_second"] = static_cast<double>(events) / span.count();
+  }
+}
+BENCHMARK(BM_BacklogDrain)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace corvane::bench

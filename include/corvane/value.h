@@ -51,10 +51,10 @@ class CORVANE_EXPORT JsonNumber {
 };
 
 // A dictionary from text keys to values that keeps its insertion order. Keys are compared as
-// Unicode texts: canonically equivalent keys (a precomposed é and e + U+0301) are one key. Keys
-// are indexed by their canonical form, so finding and setting a key take time independent of the
-// dictionary's size. Iterators may change the values; a key changed through one leaves the
-// dictionary fit only to be destroyed or assigned anew.
+// Unicode texts: canonically equivalent keys (a precomposed é and e + U+0301) are one key. Past a
+// few keys they are indexed by their canonical form, so finding and setting a key take time
+// independent of the dictionary's size. Iterators may change the values; a key changed through one
+// leaves the dictionary fit only to be destroyed or assigned anew.
 class CORVANE_EXPORT Dictionary {
  public:
   struct Entry;
@@ -81,6 +81,9 @@ class CORVANE_EXPORT Dictionary {
   Value* find(std::string_view key);
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
+  // Makes room for this many entries in all, so that adding them does not reallocate.
+  void reserve(size_t entries);
+
   // Puts the value under the key: an existing key keeps its place and takes the new value,
   // a new key goes to the end.
   void set(std::string key, Value value);
@@ -95,13 +98,18 @@ class CORVANE_EXPORT Dictionary {
  private:
   friend class Value;
 
+  // The index of the entry whose key is canonically equal to `key`.
+  std::optional<size_t> positionOf(std::string_view key) const;
+  static std::string canonicalKey(const std::string& key);
+
   struct KeyHash {
     using is_transparent = void;
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
   };
 
   std::vector<Entry> entries_;
-  // The position in entries_ of each key, under the key's canonical form.
+  // The position in entries_ of each key, under the key's canonical form; empty while the
+  // dictionary is small enough to be scanned.
   std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> positions_;
 };
 

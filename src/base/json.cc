@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,58 +38,227 @@ double floatAsWritten(float number) {
   return widened;
 }
 
-// `enclosing` counts the lists and dictionaries around the value.
-Result<Document> toDocument(const Value& value, size_t enclosing, size_t maximumDepth) {
-  switch (value.kind()) {
-    case Value::Kind::kNull:
-      return Document(nullptr);
-    case Value::Kind::kBoolean:
-      return Document(*value.boolean());
-    case Value::Kind::kInt32:
-    case Value::Kind::kInt64:
-      return Document(*value.int64());
-    case Value::Kind::kFloat:
-    case Value::Kind::kDouble: {
-      double number = *value.real();
-      if (!std::isfinite(number))
-        return invalid("Invalid number value (NaN or infinity) in JSON write");
-      if (value.kind() == Value::Kind::kFloat) number = floatAsWritten(static_cast<float>(number));
-      return Document(number);
+// Writes a value's JSON text straight into one string, byte for byte as the JSON library's own
+// serialiser writes the same document (the back end has always received its bytes): numbers in
+// its forms, texts escaped as it escapes them, pretty-printing indented by two spaces.
+class Writer {
+ public:
+  Writer(Style style, size_t maximumDepth)
+      : pretty_(style == Style::kPretty), maximumDepth_(maximumDepth) {}
+
+  // `enclosing` counts the lists and dictionaries around the value.
+  std::optional<Error> write(const Value& value, size_t enclosing) {
+    switch (value.kind()) {
+      case Value::Kind::kNull:
+        out_ += "null";
+        return std::nullopt;
+      case Value::Kind::kBoolean:
+        out_ += *value.boolean() ? "true" : "false";
+        return std::nullopt;
+      case Value::Kind::kInt32:
+      case Value::Kind::kInt64:
+        writeInteger(*value.int64());
+        return std::nullopt;
+      case Value::Kind::kFloat:
+      case Value::Kind::kDouble: {
+        double number = *value.real();
+        if (!std::isfinite(number)) {
+          return invalid("Invalid number value (NaN or infinity) in JSON write");
+        }
+        if (value.kind() == Value::Kind::kFloat)
+          number = floatAsWritten(static_cast<float>(number));
+        writeReal(number);
+        return std::nullopt;
+      }
+      case Value::Kind::kJsonNumber:
+        std::visit([this](auto number) { writeNumber(number); },
+                   value.jsonNumber()->representation());
+        return std::nullopt;
+      case Value::Kind::kText:
+        return writeText(*value.text());
+      case Value::Kind::kList:
+        return writeList(*value.list(), enclosing);
+      case Value::Kind::kDictionary:
+        return writeDictionary(*value.dictionary(), enclosing);
+      case Value::Kind::kObject:
+        return invalid("Invalid type in JSON write (" + value.description() + ")");
     }
-    case Value::Kind::kJsonNumber:
-      return std::visit([](auto number) { return Document(number); },
-                        value.jsonNumber()->representation());
-    case Value::Kind::kText:
-      return Document(*value.text());
-    case Value::Kind::kList: {
-      if (enclosing >= maximumDepth) {
-        return invalid("Invalid value in JSON write: " + tooDeep(maximumDepth));
-      }
-      Document array = Document::array();
-      for (const Value& element : *value.list()) {
-        Result<Document> converted = toDocument(element, enclosing + 1, maximumDepth);
-        if (!converted) return converted;
-        array.push_back(std::move(converted).value());
-      }
-      return array;
-    }
-    case Value::Kind::kDictionary: {
-      if (enclosing >= maximumDepth) {
-        return invalid("Invalid value in JSON write: " + tooDeep(maximumDepth));
-      }
-      Document object = Document::object();
-      for (const Dictionary::Entry& entry : *value.dictionary()) {
-        Result<Document> converted = toDocument(entry.value, enclosing + 1, maximumDepth);
-        if (!converted) return converted;
-        object[entry.key] = std::move(converted).value();
-      }
-      return object;
-    }
-    case Value::Kind::kObject:
-      return invalid("Invalid type in JSON write (" + value.description() + ")");
+    return invalid("Invalid type in JSON write");
   }
-  return invalid("Invalid type in JSON write");
-}
+
+  std::string take() && { return std::move(out_); }
+
+ private:
+  std::optional<Error> writeList(const List& list, size_t enclosing) {
+    return writeContainer(list, '[', ']', enclosing,
+                          [&](const Value& element) { return write(element, enclosing + 1); });
+  }
+
+  std::optional<Error> writeDictionary(const Dictionary& dictionary, size_t enclosing) {
+    return writeContainer(dictionary, '{', '}', enclosing,
+                          [&](const Dictionary::Entry& entry) -> std::optional<Error> {
+                            if (std::optional<Error> failure = writeText(entry.key)) return failure;
+                            out_ += pretty_ ? ": " : ":";
+                            return write(entry.value, enclosing + 1);
+                          });
+  }
+
+  // The brackets around the elements, separated by commas; each on a line of its own when pretty.
+  template <class Elements, class WriteElement>
+  std::optional<Error> writeContainer(const Elements& elements, char open, char close,
+                                      size_t enclosing, WriteElement writeElement) {
+    if (enclosing >= maximumDepth_) {
+      return invalid("Invalid value in JSON write: " + tooDeep(maximumDepth_));
+    }
+    out_ += open;
+    if (elements.empty()) {
+      out_ += close;
+      return std::nullopt;
+    }
+    bool first = true;
+    for (const auto& element : elements) {
+      if (!first) out_ += ',';
+      first = false;
+      newLine(enclosing + 1);
+      if (std::optional<Error> failure = writeElement(element)) return failure;
+    }
+    newLine(enclosing);
+    out_ += close;
+    return std::nullopt;
+  }
+
+  void newLine(size_t indentLevel) {
+    if (!pretty_) return;
+    out_ += '\n';
+    out_.append(2 * indentLevel, ' ');
+  }
+
+  void writeInteger(int64_t number) { appendChars(number); }
+  void writeNumber(int64_t number) { appendChars(number); }
+  void writeNumber(uint64_t number) { appendChars(number); }
+  // The library writes a JSON number that holds no finite double as null.
+  void writeNumber(double number) {
+    if (std::isfinite(number)) {
+      writeReal(number);
+    } else {
+      out_ += "null";
+    }
+  }
+
+  template <class Integer>
+  void appendChars(Integer number) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    out_.append(digits, end);
+  }
+
+  // The library's own shortest round-trip form (e.g. 1.0, 1e+100), which std::to_chars does not
+  // reproduce.
+  void writeReal(double number) {
+    char digits[64];
+    char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, number);
+    out_.append(digits, end);
+  }
+
+  // One pass: ASCII runs are copied whole, escapes written, multi-byte sequences checked.
+  std::optional<Error> writeText(const std::string& text) {
+    out_ += '"';
+    size_t copied = 0;
+    for (size_t i = 0; i < text.size();) {
+      auto byte = static_cast<unsigned char>(text[i]);
+      if (byte >= 0x80) {
+        size_t length = wellFormedSequenceAt(text, i);
+        if (length == 0) return malformedText(text);
+        i += length;
+      } else if (byte >= 0x20 && byte != '"' && byte != '\\') {
+        ++i;
+      } else {
+        out_.append(text, copied, i - copied);
+        appendEscaped(byte);
+        copied = ++i;
+      }
+    }
+    out_.append(text, copied, std::string::npos);
+    out_ += '"';
+    return std::nullopt;
+  }
+
+  void appendEscaped(unsigned char byte) {
+    switch (byte) {
+      case '"':
+        out_ += "\\\"";
+        return;
+      case '\\':
+        out_ += "\\\\";
+        return;
+      case '\b':
+        out_ += "\\b";
+        return;
+      case '\f':
+        out_ += "\\f";
+        return;
+      case '\n':
+        out_ += "\\n";
+        return;
+      case '\r':
+        out_ += "\\r";
+        return;
+      case '\t':
+        out_ += "\\t";
+        return;
+      default: {
+        constexpr const char* kHex = "0123456789abcdef";
+        out_ += "\\u00";
+        out_ += kHex[byte >> 4];
+        out_ += kHex[byte & 0x0F];
+      }
+    }
+  }
+
+  // The length of the well-formed UTF-8 sequence at `i`, whose first byte is not ASCII; 0 when
+  // there is none. Well-formed as Unicode defines it (no overlong forms, no surrogates, nothing
+  // past U+10FFFF): what the library accepts.
+  static size_t wellFormedSequenceAt(std::string_view text, size_t i) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned char lead = bytes[i];
+    size_t length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return 0;
+    }
+    if (text.size() - i < length) return 0;
+    if (bytes[i + 1] < low || bytes[i + 1] > high) return 0;
+    for (size_t k = 2; k < length; ++k) {
+      if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) return 0;
+    }
+    return length;
+  }
+
+  // The library's own words for where the text goes wrong.
+  static Error malformedText(const std::string& text) {
+    try {
+      static_cast<void>(Document(text).dump());
+    } catch (const Document::exception& failure) {
+      return invalid(failure.what());
+    }
+    return invalid("Invalid UTF-8 text in JSON write");
+  }
+
+  const bool pretty_;
+  const size_t maximumDepth_;
+  std::string out_;
+};
 
 // Builds the Value of a document from the parser's events, keeping the lists and dictionaries
 // still open on a stack of its own and refusing to open one past the maximum depth.
@@ -163,14 +333,9 @@ class ValueBuilder {
 }  // namespace
 
 Result<std::string> write(const Value& value, Style style, size_t maximumDepth) {
-  Result<Document> document = toDocument(value, 0, std::min(maximumDepth, kMaximumDepth));
-  if (!document) return document.error();
-  try {
-    return document.value().dump(style == Style::kPretty ? 2 : -1);
-  } catch (const Document::exception& failure) {
-    // The only failure left is a text that is not valid UTF-8.
-    return invalid(failure.what());
-  }
+  Writer writer(style, std::min(maximumDepth, kMaximumDepth));
+  if (std::optional<Error> failure = writer.write(value, 0)) return *std::move(failure);
+  return std::move(writer).take();
 }
 
 Result<Value> read(std::string_view text, size_t maximumDepth) {

@@ -85,6 +85,10 @@ bool isAscii(std::string_view text) {
 
 bool isValidUtf8(std::string_view text) {
   for (size_t offset = 0; offset < text.size();) {
+    if (static_cast<unsigned char>(text[offset]) < 0x80) {  // plain ASCII runs cost one test
+      ++offset;
+      continue;
+    }
     ptrdiff_t length = wellFormedLengthAt(text, offset);
     if (length < 0) return false;
     offset += static_cast<size_t>(length);

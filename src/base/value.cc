@@ -227,36 +227,70 @@ Dictionary::const_iterator Dictionary::end() const { return entries_.end(); }
 Dictionary::iterator Dictionary::begin() { return entries_.begin(); }
 Dictionary::iterator Dictionary::end() { return entries_.end(); }
 
-const Value* Dictionary::find(std::string_view key) const {
+// Most dictionaries (an event's data, an upload form, each element of a key-value list) hold a
+// few keys: a scan of them costs less than keeping an index, which is built only past this size.
+constexpr size_t kLargestUnindexed = 8;
+
+std::optional<size_t> Dictionary::positionOf(std::string_view key) const {
+  if (positions_.empty()) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].key == key) return i;
+    }
+    // Texts of other bytes may still be canonically equal; never two ASCII texts.
+    bool asciiKey = text::isAscii(key);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (asciiKey && text::isAscii(entries_[i].key)) continue;
+      if (text::canonicallyEqual(entries_[i].key, key)) return i;
+    }
+    return std::nullopt;
+  }
   auto found = withCanonicalForm(
       key, [&](std::string_view canonical) { return positions_.find(canonical); });
-  return found == positions_.end() ? nullptr : &entries_[found->second].value;
+  if (found == positions_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string Dictionary::canonicalKey(const std::string& key) {
+  return text::isAscii(key) ? key : text::canonicalDecomposition(key);
+}
+
+const Value* Dictionary::find(std::string_view key) const {
+  std::optional<size_t> position = positionOf(key);
+  return position ? &entries_[*position].value : nullptr;
 }
 
 Value* Dictionary::find(std::string_view key) {
   return const_cast<Value*>(static_cast<const Dictionary*>(this)->find(key));
 }
 
+void Dictionary::reserve(size_t entries) { entries_.reserve(entries); }
+
 void Dictionary::set(std::string key, Value value) {
-  std::string canonical = text::isAscii(key) ? key : text::canonicalDecomposition(key);
-  auto [position, added] = positions_.try_emplace(std::move(canonical), entries_.size());
-  if (!added) {
-    entries_[position->second].value = std::move(value);
+  if (std::optional<size_t> position = positionOf(key)) {
+    entries_[*position].value = std::move(value);
     return;
+  }
+  if (!positions_.empty()) {
+    positions_.emplace(canonicalKey(key), entries_.size());
+  } else if (entries_.size() == kLargestUnindexed) {
+    for (size_t i = 0; i < entries_.size(); ++i)
+      positions_.emplace(canonicalKey(entries_[i].key), i);
+    positions_.emplace(canonicalKey(key), entries_.size());
   }
   entries_.push_back(Entry{std::move(key), std::move(value)});
 }
 
 bool Dictionary::erase(std::string_view key) {
-  auto found = withCanonicalForm(
-      key, [&](std::string_view canonical) { return positions_.find(canonical); });
-  if (found == positions_.end()) return false;
-  size_t erased = found->second;
-  positions_.erase(found);
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(erased));
-  for (auto& [canonical, position] : positions_) {
-    if (position > erased) --position;
+  std::optional<size_t> position = positionOf(key);
+  if (!position) return false;
+  size_t erased = *position;
+  if (!positions_.empty()) {
+    positions_.erase(canonicalKey(entries_[erased].key));
+    for (auto& [canonical, index] : positions_) {
+      if (index > erased) --index;
+    }
   }
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(erased));
   return true;
 }
 

@@ -135,7 +135,8 @@ void DeepLinkHandler::initDeeplink() {
   std::lock_guard lock(state().mutex);
   // Compared, not subtracted: no stored end is so far off that the test could overflow.
   if (state().lastDeepLink.empty() && storage.getDeeplinkExpireTime() > now) {
-    state().lastDeepLink = storage.getDeeplink();
+    // A link stored by an earlier version may hold bytes that are not UTF-8.
+    state().lastDeepLink = text::validUtf8(storage.getDeeplink());
     return;
   }
   storage.saveDeeplinkExpireTime(0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -46,6 +48,93 @@ TEST(JsonWrite, ValuesWithoutJsonFormFailWithAnErrorText) {
     Result<std::string> written = json::write(value);
     ASSERT_FALSE(written.ok()) << value.description();
     EXPECT_FALSE(written.error().localizedDescription().empty());
+  }
+}
+
+// The JSON library's own document of a value, whose serialiser wrote every body the back end has
+// received so far.
+nlohmann::ordered_json libraryDocument(const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::kNull:
+      return nullptr;
+    case Value::Kind::kBoolean:
+      return *value.boolean();
+    case Value::Kind::kInt32:
+    case Value::Kind::kInt64:
+      return *value.int64();
+    case Value::Kind::kFloat:
+    case Value::Kind::kDouble:
+      return *value.real();
+    case Value::Kind::kJsonNumber:
+      return std::visit([](auto number) { return nlohmann::ordered_json(number); },
+                        value.jsonNumber()->representation());
+    case Value::Kind::kText:
+      return *value.text();
+    case Value::Kind::kList: {
+      nlohmann::ordered_json array = nlohmann::ordered_json::array();
+      for (const Value& element : *value.list()) array.push_back(libraryDocument(element));
+      return array;
+    }
+    case Value::Kind::kDictionary: {
+      nlohmann::ordered_json object = nlohmann::ordered_json::object();
+      for (const Dictionary::Entry& entry : *value.dictionary()) {
+        object[entry.key] = libraryDocument(entry.value);
+      }
+      return object;
+    }
+    case Value::Kind::kObject:
+      break;
+  }
+  return nullptr;
+}
+
+TEST(JsonWrite, WritesTheSameBytesAsTheJsonLibrary) {
+  const Value values[] = {
+      List{0.0, -0.0, 1.0, 100.0, 1e15, 1e16, 1e17, 0.0001, 1e-5, 1.5e-7, 123456789.125, 1e300,
+           -2.5, 19.99, 5e-324, std::numeric_limits<double>::max()},
+      List{int64_t{0}, std::numeric_limits<int64_t>::min(), std::numeric_limits<int32_t>::max(),
+           JsonNumber(std::numeric_limits<uint64_t>::max()), JsonNumber(-0.0), JsonNumber(2.0),
+           JsonNumber(std::numeric_limits<double>::infinity())},
+      List{"", "plain", "quote \" backslash \\ slash /", "\x01\x08\t\n\x0b\x0c\r\x1f\x7f",
+           std::string("nul\0inside", 10), "é e\u0301 \u2028 \U0001F600 \uFFFF"},
+      Dictionary{{"a", List{}},
+                 {"b", Dictionary{}},
+                 {"c", List{Dictionary{{"d", List{1, 2}}}}},
+                 {"key \"quoted\"\n", "value"}},
+      Value(List{}),
+      Value(Dictionary{}),
+      Value("top-level text"),
+  };
+  for (const Value& value : values) {
+    SCOPED_TRACE(value.description());
+    nlohmann::ordered_json document = libraryDocument(value);
+    EXPECT_EQ(json::write(value).value(), document.dump());
+    EXPECT_EQ(json::write(value, json::Style::kPretty).value(), document.dump(2));
+  }
+}
+
+TEST(JsonWrite, TextThatIsNotUtf8FailsWithTheJsonLibrarysOwnReason) {
+  const std::string malformed[] = {"\xff",
+                                   "ab\xc3",
+                                   "\xc0\x80",
+                                   "\xed\xa0\x80",
+                                   "\xf4\x90\x80\x80",
+                                   "\xe2\x82x",
+                                   "\xf8\x88\x80\x80\x80"};
+  for (const std::string& text : malformed) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::string reason;
+    try {
+      static_cast<void>(nlohmann::ordered_json(text).dump());
+      ADD_FAILURE() << "the library took it";
+    } catch (const nlohmann::ordered_json::exception& failure) {
+      reason = failure.what();
+    }
+    for (const Value& value : {Value(text), Value(Dictionary{{text, 1}}), Value(List{1, text})}) {
+      Result<std::string> written = json::write(value, json::Style::kPretty);
+      ASSERT_FALSE(written.ok());
+      EXPECT_EQ(written.error().localizedDescription(), reason);
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -71,6 +73,38 @@ TEST(Dictionary, ErasingKeepsTheOrderAndEveryOtherKeyFindable) {
   EXPECT_EQ(dictionary, (Dictionary{{"\xC3\xA9", 20}, {"d", 4}, {"c", 3}, {"a", 10}}))
       << "equality does not depend on the order";
   EXPECT_NE(dictionary, (Dictionary{{"\xC3\xA9", 20}, {"d", 4}, {"c", 3}, {"b", 10}}));
+}
+
+// Small dictionaries are scanned and larger ones indexed: the keys behave alike on both sides of
+// the change, and across it as keys are added and erased.
+TEST(Dictionary, KeysBehaveAlikeWhateverTheSize) {
+  for (size_t size : {1, 7, 8, 9, 30}) {
+    SCOPED_TRACE(size);
+    Dictionary dictionary;
+    dictionary.set("caf\xC3\xA9", -1);
+    dictionary.set("\xE2\x84\xAA", -2);  // KELVIN SIGN, canonically the letter K
+    for (size_t i = 2; i < size; ++i) dictionary.set("key" + std::to_string(i), int64_t(i));
+    dictionary.set("cafe\xCC\x81", -10);
+    dictionary.set("K", -20);
+    ASSERT_EQ(dictionary.size(), std::max<size_t>(size, 2));
+    EXPECT_EQ(dictionary.find("caf\xC3\xA9")->int64(), -10);
+    EXPECT_EQ(dictionary.find("\xE2\x84\xAA")->int64(), -20);
+    EXPECT_EQ(dictionary.begin()->key, "caf\xC3\xA9");
+    for (size_t i = 2; i < size; ++i) {
+      ASSERT_NE(dictionary.find("key" + std::to_string(i)), nullptr) << i;
+      EXPECT_EQ(dictionary.find("key" + std::to_string(i))->int64(), int64_t(i));
+    }
+    EXPECT_EQ(dictionary.find("key0"), nullptr);
+
+    EXPECT_TRUE(dictionary.erase("cafe\xCC\x81"));
+    EXPECT_FALSE(dictionary.contains("caf\xC3\xA9"));
+    EXPECT_EQ(dictionary.find("K")->int64(), -20);
+    dictionary.set("caf\xC3\xA9", 5);
+    EXPECT_EQ(std::prev(dictionary.end())->key, "caf\xC3\xA9");
+    Dictionary copy = dictionary;
+    EXPECT_EQ(copy, dictionary);
+    EXPECT_EQ(copy.find("cafe\xCC\x81")->int64(), 5);
+  }
 }
 
 TEST(Dictionary, ThousandsOfNonAsciiKeysAreSetInNearLinearTime) {

@@ -359,5 +359,26 @@ TEST_F(HttpClientTest, TheDebugLogShowsEachRequestInOrderWithTheTokenShortened) 
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+// The signature replays the handshake while the back end still accepts its time: the log shows
+// it as it shows the token.
+TEST_F(HttpClientTest, TheDebugLogShowsTheAuthSignatureShortenedAsTheToken) {
+  platform.time.setNow(1'700'000'123.9);
+  platform.userDefaults().setString("MMP_PartnerCode", "P-1");
+  test::DevModeScope devMode(true);
+  testing::internal::CaptureStdout();
+  post(at("/public/partner/auth"), Dictionary{{"partnerCode", "P-1"}});
+  std::string output = testing::internal::GetCapturedStdout();
+
+  std::vector<test::RecordedRequest> received = backEnd.requestsTo("/public/partner/auth");
+  ASSERT_EQ(received.size(), 1u);
+  const std::string signature = received[0].header("v").value_or("");
+  ASSERT_EQ(signature.size(), 20u);
+  EXPECT_EQ(output.find(signature), std::string::npos);
+  std::vector<std::string> lines = test::outputLines(output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), R"(MMP: ["t": "1700000123", "v": ")" + signature.substr(0, 4) +
+                              R"(…", "Content-Type": "application/json", "Platform": "iOS"])");
+}
+
 }  // namespace
 }  // namespace corvane::core

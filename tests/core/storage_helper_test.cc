@@ -142,6 +142,33 @@ TEST_F(StorageHelperTest, AuthDataIsUnprefixedBytes) {
   EXPECT_EQ(storage().getAuthData(), std::nullopt);
 }
 
+TEST_F(StorageHelperTest, AuthDataFollowsEveryChangeOfTheStoredAnswer) {
+  auto answerWith = [](const std::string& token) {
+    return R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"s1","token":")" + token +
+           R"(","sessionExpireTimeInSeconds":3600}})";
+  };
+  const std::optional<std::string> stored[] = {answerWith("t1"), answerWith("t2"),
+                                               "not json",       answerWith("t2"),
+                                               std::nullopt,     answerWith("t1")};
+  for (const std::optional<std::string>& body : stored) {
+    SCOPED_TRACE(body.value_or("(none)"));
+    if (body) {
+      defaults().setData("MMP_AuthData", *body);  // as any writer of the store would
+    } else {
+      storage().removeAuthData();
+    }
+    for (int read = 0; read < 2; ++read) {
+      std::optional<AuthData> answer = storage().getAuthData();
+      if (!body || *body == "not json") {
+        EXPECT_EQ(answer, std::nullopt);
+      } else {
+        ASSERT_TRUE(answer && answer->data);
+        EXPECT_EQ(answer->data->token, body->find("t1") != std::string::npos ? "t1" : "t2");
+      }
+    }
+  }
+}
+
 TEST_F(StorageHelperTest, UnreadableAuthDataGivesNoAnswerSilently) {
   test::DevModeScope devMode(true);
   testing::internal::CaptureStdout();

@@ -10,8 +10,11 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "base/text.h"
 #include "core/events/lock_wait.h"
 #include "core/identity/device_info.h"
 #include "core/logging/logger.h"
@@ -83,21 +86,31 @@ class ParameterEncoder final : public KeyedEncoder {
 };
 
 // Reads each key of a record from the column of the same name in the statement's current row.
+// Names are matched to column indexes once, when the decoder is made for a statement; each row is
+// then read by index. A text that is not UTF-8 fails its key: no upload could carry it.
 class ColumnDecoder final : public KeyedDecoder {
  public:
-  explicit ColumnDecoder(SQLite::Statement& statement) : statement_(statement) {}
+  explicit ColumnDecoder(SQLite::Statement& statement) : statement_(statement) {
+    for (int index = 0; index < statement_.getColumnCount(); ++index) {
+      columns_.emplace_back(statement_.getColumnName(index), index);
+    }
+  }
 
   Result<std::string> decodeText(std::string_view key) override {
-    std::optional<SQLite::Column> column = find(key);
-    if (!column) return missing(key);
-    if (!column->isText()) return mistyped(key, "text");
-    return column->getString();
+    std::optional<int> index = find(key);
+    if (!index) return missing(key);
+    SQLite::Column column = statement_.getColumn(*index);
+    if (!column.isText()) return mistyped(key, "text");
+    std::string text = column.getString();
+    if (!text::isValidUtf8(text)) return mistyped(key, "UTF-8 text");
+    return text;
   }
   Result<int64_t> decodeInteger(std::string_view key) override {
-    std::optional<SQLite::Column> column = find(key);
-    if (!column) return missing(key);
-    if (!column->isInteger()) return mistyped(key, "an integer");
-    return column->getInt64();
+    std::optional<int> index = find(key);
+    if (!index) return missing(key);
+    SQLite::Column column = statement_.getColumn(*index);
+    if (!column.isInteger()) return mistyped(key, "an integer");
+    return column.getInt64();
   }
   // SQLite keeps a Boolean as the integer 0 (false) or any other integer (true).
   Result<bool> decodeBoolean(std::string_view key) override {
@@ -107,9 +120,9 @@ class ColumnDecoder final : public KeyedDecoder {
   }
 
  private:
-  std::optional<SQLite::Column> find(std::string_view key) {
-    for (int index = 0; index < statement_.getColumnCount(); ++index) {
-      if (key == statement_.getColumnName(index)) return statement_.getColumn(index);
+  std::optional<int> find(std::string_view key) const {
+    for (const auto& [name, index] : columns_) {
+      if (key == name) return index;
     }
     return std::nullopt;
   }
@@ -122,6 +135,7 @@ class ColumnDecoder final : public KeyedDecoder {
   }
 
   SQLite::Statement& statement_;
+  std::vector<std::pair<std::string_view, int>> columns_;
 };
 
 struct SharedStore {
@@ -175,6 +189,10 @@ bool isDamage(const SQLite::Exception& failure) {
 // Another connection (a second process of the app) may hold the file's lock: an access waits for
 // it as LockWait says. A file that SQLite finds damaged is kept aside and a fresh store
 // takes its place, on which the access runs once more.
+//
+// Statements are prepared once per opened file and kept: an access takes one through
+// statement(), which hands it back reset and without bindings when the access ends. Only accesses
+// use them, so they too are used one at a time.
 class DatabaseHelper::Connection {
  public:
   Connection(std::filesystem::path file, std::chrono::milliseconds busyTimeout)
@@ -186,6 +204,15 @@ class DatabaseHelper::Connection {
   // It takes the write lock at once: a transaction that reads first and then waits to write can
   // meet another one waiting for its read to end, and SQLite then fails it without waiting. The
   // failure's text; none on success.
+  // The statement of this SQL text (one of the constants above), prepared at its first use on the
+  // file now open. Only from inside an access.
+  SQLite::Statement& statement(const char* sql) {
+    std::unique_ptr<SQLite::Statement>& prepared = statements_[sql];
+    if (!prepared) prepared = std::make_unique<SQLite::Statement>(*database_, sql);
+    inUse_.push_back(prepared.get());
+    return *prepared;
+  }
+
   template <class Access>
   std::optional<std::string> write(Access&& access) {
     std::lock_guard queue(queue_);
@@ -212,8 +239,10 @@ class DatabaseHelper::Connection {
       if (!database_) return "The event store could not be opened";
       try {
         access(*database_);
+        releaseStatements();
         return std::nullopt;
       } catch (const SQLite::Exception& failure) {
+        releaseStatements();
         if (afresh || !isDamage(failure)) return failure.what();
         Logger::log(std::string("Event store damaged, starting a new one: ") + failure.what());
         startAfresh();
@@ -228,9 +257,20 @@ class DatabaseHelper::Connection {
     opened_ = identity(file_);
   }
 
+  // Ends the statements' work of the access, so that none keeps a read open or points at the
+  // access's texts. A failed step makes reset report that failure again: it is known already.
+  void releaseStatements() {
+    for (SQLite::Statement* statement : inUse_) {
+      statement->tryReset();
+      statement->clearBindings();
+    }
+    inUse_.clear();
+  }
+
   // Sets the damaged file aside with its journal, unless another process already did and a new
   // file stands in its place, and opens a new store with the table and its index.
   void startAfresh() {
+    statements_.clear();
     database_.reset();
     if (identity(file_) == opened_) platform::keepDamagedFileAside(file_, kCompanionSuffixes);
     try {
@@ -248,6 +288,9 @@ class DatabaseHelper::Connection {
   LockWait lockWait_;
   std::optional<SQLite::Database> database_;
   std::optional<std::pair<dev_t, ino_t>> opened_;
+  // Declared after the database: destroyed before it.
+  std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements_;
+  std::vector<SQLite::Statement*> inUse_;
 };
 
 DatabaseHelper::DatabaseHelper(const std::filesystem::path& file,
@@ -290,8 +333,8 @@ void DatabaseHelper::createTable() {
 
 void DatabaseHelper::addEvent(const EventData& event) {
   if (!dbQueue_) return;
-  std::optional<std::string> failure = dbQueue_->write([&](SQLite::Database& database) {
-    SQLite::Statement insert(database, kInsert);
+  std::optional<std::string> failure = dbQueue_->write([&](SQLite::Database&) {
+    SQLite::Statement& insert = dbQueue_->statement(kInsert);
     ParameterEncoder encoder(insert);
     event.encode(encoder);
     insert.exec();
@@ -305,9 +348,9 @@ std::optional<std::vector<EventData>> DatabaseHelper::getEvents(int64_t limit) {
   int64_t rows = limit > 0 ? limit : kDefaultLimit;
   std::vector<UnreadableRow> unreadable;
   std::optional<std::vector<EventData>> events =
-      dbQueue_->read([&](SQLite::Database& database) -> std::optional<std::vector<EventData>> {
+      dbQueue_->read([&](SQLite::Database&) -> std::optional<std::vector<EventData>> {
         unreadable.clear();
-        SQLite::Statement select(database, appId.empty() ? kSelectAll : kSelectOfApp);
+        SQLite::Statement& select = dbQueue_->statement(appId.empty() ? kSelectAll : kSelectOfApp);
         int parameter = 1;
         if (!appId.empty()) select.bind(parameter++, appId);
         select.bind(parameter, rows);
@@ -333,8 +376,8 @@ void DatabaseHelper::removeUnreadableRows(const std::vector<UnreadableRow>& rows
   for (const UnreadableRow& row : rows) {
     Logger::log("Removing an event that cannot be read: " + row.reason.localizedDescription());
   }
-  std::optional<std::string> failure = dbQueue_->write([&](SQLite::Database& database) {
-    SQLite::Statement remove(database, kDeleteRow);
+  std::optional<std::string> failure = dbQueue_->write([&](SQLite::Database&) {
+    SQLite::Statement& remove = dbQueue_->statement(kDeleteRow);
     for (const UnreadableRow& row : rows) {
       remove.reset();
       remove.bind(1, row.rowId);
@@ -346,8 +389,8 @@ void DatabaseHelper::removeUnreadableRows(const std::vector<UnreadableRow>& rows
 
 void DatabaseHelper::removeEvents(const std::vector<EventData>& events) {
   if (!dbQueue_ || events.empty()) return;
-  std::optional<std::string> failure = dbQueue_->write([&](SQLite::Database& database) {
-    SQLite::Statement remove(database, kDelete);
+  std::optional<std::string> failure = dbQueue_->write([&](SQLite::Database&) {
+    SQLite::Statement& remove = dbQueue_->statement(kDelete);
     for (const EventData& event : events) {
       remove.reset();
       remove.bind(1, event.id());

@@ -133,6 +133,7 @@ Dictionary EventData::convertToDictionary(const EventData& event) {
   std::optional<Dictionary> data = jsonStringToDict(event.data_);
   // Set one by one so that the data list is moved in, not copied as an initialiser list would.
   Dictionary form;
+  form.reserve(8);
   form.set("id", event.id_);
   form.set("key", event.key_);
   form.set("time", event.time_);

@@ -9,6 +9,7 @@ List keyValueList(Dictionary dictionary) {
   list.reserve(dictionary.size());
   for (Dictionary::Entry& entry : dictionary) {
     Dictionary element;
+    element.reserve(2);
     element.set("key", std::move(entry.key));
     element.set("value", std::move(entry.value));
     list.emplace_back(std::move(element));

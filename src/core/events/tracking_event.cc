@@ -140,7 +140,9 @@ void TrackingEvent::trackEvent(std::string_view name, std::optional<Dictionary> 
   bool realtime = isRealtime(data);
   Dictionary eventData = data ? std::move(*data) : Dictionary{};
   std::optional<std::string> userId = storage.getValue(kUserIdKey);
-  if (userId && !userId->empty()) eventData.set(kUserIdDataKey, *userId);
+  // A user id stored by an earlier version may hold bytes that are not UTF-8; unrepaired, it would
+  // make every event unsendable.
+  if (userId && !userId->empty()) eventData.set(kUserIdDataKey, text::validUtf8(*userId));
   std::string sessionId = authData && authData->data ? authData->data->sessionId : std::string();
 
   EventData event = EventData::makeEvent(std::string(name), sessionId, realtime, &eventData);
@@ -155,7 +157,7 @@ void TrackingEvent::trackEvent(std::string_view name, std::optional<Dictionary> 
   startSyncTimer();
   if (reachedThreshold) {
     Logger::log("eventTotalCounter >= syncEventCount");
-    sync();
+    sync(uptime());
   }
 }
 
@@ -190,7 +192,7 @@ void TrackingEvent::syncRealtime(const EventData& event) {
       });
 }
 
-void TrackingEvent::sync() {
+void TrackingEvent::sync(double startedAt) {
   std::filesystem::path storeFile = DatabaseHelper::shared().file();
   {
     std::lock_guard lock(state().mutex);
@@ -200,13 +202,10 @@ void TrackingEvent::sync() {
     state().batchLock = BatchLock::tryTake(storeFile);
     if (!state().batchLock) return;
     state().isSyncing = true;
+    state().lastSyncTime = startedAt;
   }
   std::vector<EventData> events =
       DatabaseHelper::shared().getEvents(kBatchSize).value_or(std::vector<EventData>{});
-  {
-    std::lock_guard lock(state().mutex);
-    state().lastSyncTime = uptime();
-  }
   Logger::log("----- syncing: " + std::to_string(events.size()) + " events -----");
   {
     std::lock_guard lock(state().mutex);
@@ -243,7 +242,8 @@ void TrackingEvent::startSyncTimer() {
   }
   Logger::log("startSyncTimer");
   platform::dispatch::mainQueue().async([generation] {
-    auto timer = platform::dispatch::Timer::scheduledRepeating(kTickInterval, &TrackingEvent::tick);
+    auto timer = platform::dispatch::Timer::scheduledRepeating(
+        kTickInterval, std::function<void(double)>(&TrackingEvent::tick));
     std::lock_guard lock(state().mutex);
     if (generation == state().timerGeneration) {
       state().syncTimer = std::move(timer);
@@ -253,15 +253,19 @@ void TrackingEvent::startSyncTimer() {
   });
 }
 
-void TrackingEvent::tick() {
+// A tick is judged by the time it was due at, and a batch it begins counts as begun then: the
+// tick one interval after a tick that began a batch begins the next one, however late either ran
+// and however long the batch's read took. Timed by when they run, ticks would find a little less
+// than the interval passed and a backlog would drain at half the pace.
+void TrackingEvent::tick(double dueAt) {
   std::optional<double> lastSyncTime;
   {
     std::lock_guard lock(state().mutex);
     lastSyncTime = state().lastSyncTime;
   }
-  if (lastSyncTime && uptime() - *lastSyncTime >= kTickInterval) {
+  if (lastSyncTime && dueAt - *lastSyncTime >= kTickInterval) {
     Logger::log("time to sync");
-    sync();
+    sync(dueAt);
   }
   heartBeat();
 }

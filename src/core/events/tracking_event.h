@@ -43,10 +43,13 @@ class TrackingEvent {
 
  private:
   static void syncRealtime(const EventData& event);
-  static void sync();
+  // Begins a batch unless one is in flight; `startedAt` (monotonic seconds) is when the batch
+  // counts as begun, taken before its store read so that a slow read delays no later batch.
+  static void sync(double startedAt);
   // Starts the upload timer unless one exists: one whose start is under way counts as existing.
   static void startSyncTimer();
-  static void tick();
+  // `dueAt`: the monotonic time the tick was scheduled for.
+  static void tick(double dueAt);
   static void heartBeat();
 };
 

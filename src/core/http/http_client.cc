@@ -38,13 +38,18 @@ platform::HttpRequest newRequest(std::string method, std::string url) {
   return request;
 }
 
-// The header fields as the log shows them: the session token never in full.
+// Header fields whose values would let a reader of the log act as the app: the session token,
+// and the auth request's signature, which replays the handshake while the back end accepts it.
+bool isSecretField(std::string_view name) { return name == "Authorization" || name == "v"; }
+
+// The header fields as the log shows them: no secret in full.
 void logHeaders(const HeaderFields& fields) {
+  Logger::log("---- HEADERS ----");
+  if (!Logger::devMode()) return;
   Dictionary shown;
   for (const auto& [name, value] : fields) {
-    shown.set(name, name == "Authorization" ? redactedToken(value) : value);
+    shown.set(name, isSecretField(name) ? redactedToken(value) : value);
   }
-  Logger::log("---- HEADERS ----");
   Logger::log(Value(std::move(shown)));
 }
 
@@ -53,7 +58,7 @@ void logHeadersAndSend(platform::HttpRequest request, HttpCompletion completion)
   platform::current().httpTransport().send(std::move(request), std::move(completion));
 }
 
-void buildPost(const std::string& path, const std::optional<Dictionary>& params,
+void buildPost(const std::string& path, std::optional<Dictionary> params,
                const HttpCompletion& completion) {
   std::string url = urlTextFor(path);
   if (!UrlComponents::isUrlText(url)) {
@@ -64,9 +69,10 @@ void buildPost(const std::string& path, const std::optional<Dictionary>& params,
   Logger::log("---- POST URL ----");
   Logger::log(url);
   if (params) {
+    const Value parameters(std::move(*params));
     Logger::log("---- PARAMS ----");
-    Logger::log(Value(*params));
-    Result<std::string> body = json::write(Value(*params), json::Style::kPretty);
+    Logger::log(parameters);  // described only while the log is on
+    Result<std::string> body = json::write(parameters, json::Style::kPretty);
     if (!body) {
       Logger::log("Error serializing POST parameters: " + body.error().description());
       completion(std::nullopt, body.error());
@@ -89,10 +95,12 @@ void buildGet(const std::string& path, const std::optional<QueryItems>& params,
   }
   if (params) {
     components->setQueryItems(*params);
-    Dictionary shown;
-    for (const auto& [name, value] : *params) shown.set(name, value);
     Logger::log("---- PARAMS ----");
-    Logger::log(Value(std::move(shown)));
+    if (Logger::devMode()) {
+      Dictionary shown;
+      for (const auto& [name, value] : *params) shown.set(name, value);
+      Logger::log(Value(std::move(shown)));
+    }
   }
   std::optional<std::string> finalUrl = components->url();
   if (!finalUrl) {
@@ -116,7 +124,9 @@ HttpClient& HttpClient::shared() {
 void HttpClient::post(std::string url, std::optional<Dictionary> params,
                       HttpCompletion completion) {
   httpQueue_.async([url = std::move(url), params = std::move(params),
-                    completion = std::move(completion)] { buildPost(url, params, completion); });
+                    completion = std::move(completion)]() mutable {
+    buildPost(url, std::move(params), completion);
+  });
 }
 
 void HttpClient::get(std::string url, std::optional<QueryItems> params, HttpCompletion completion) {

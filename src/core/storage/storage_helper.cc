@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <string>
 
 #include "core/options/global_options.h"
@@ -119,9 +120,15 @@ void StorageHelper::removeAuthData() { defaults().removeObject(kAuthData); }
 std::optional<AuthData> StorageHelper::getAuthData() {
   std::optional<std::string> body = defaults().data(kAuthData);
   if (!body) return std::nullopt;
-  Result<AuthData> decoded = AuthData::decode(*body);
-  if (!decoded) return std::nullopt;
-  return std::move(decoded).value();
+  // Every tracked event and request asks; the answer is decoded again only when the stored
+  // bytes differ from the last ones decoded, whoever wrote them.
+  std::lock_guard lock(lastDecoded_.mutex);
+  if (lastDecoded_.body != body) {
+    Result<AuthData> decoded = AuthData::decode(*body);
+    lastDecoded_.answer = decoded ? std::optional(std::move(decoded).value()) : std::nullopt;
+    lastDecoded_.body = std::move(body);
+  }
+  return lastDecoded_.answer;
 }
 
 }  // namespace corvane::core

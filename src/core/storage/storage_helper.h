@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,9 @@ inline constexpr const char* kUserIdKey = "Vemora_MMP_UserID";
 
 // The SDK's key-value store on the platform's standard user defaults. Every key but the auth
 // answer's is preceded by the extraCode of the options in force, read afresh at each call, so a
-// new extraCode hides the values written under the former one. Nothing is cached: each operation
-// is one read or write of the platform store, which is safe to use from any thread.
+// new extraCode hides the values written under the former one. Each operation is one read or
+// write of the platform store, which is safe to use from any thread; only the decoding of the
+// stored auth answer is kept, for as long as the stored bytes stay the same.
 class StorageHelper {
  public:
   StorageHelper() = default;
@@ -64,6 +66,13 @@ class StorageHelper {
 
  private:
   virtual std::string generateDeviceID();
+
+  struct DecodedAuthAnswer {
+    std::mutex mutex;
+    std::optional<std::string> body;  // guarded by mutex, as is answer
+    std::optional<AuthData> answer;
+  };
+  DecodedAuthAnswer lastDecoded_;
 };
 
 }  // namespace corvane::core

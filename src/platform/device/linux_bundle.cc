@@ -9,7 +9,7 @@
 namespace corvane::platform {
 namespace {
 
-std::optional<std::string> executableName() {
+std::optional<std::string> readExecutableName() {
   std::array<char, 4096> path{};
   ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
   if (length <= 0) return std::nullopt;
@@ -17,6 +17,12 @@ std::optional<std::string> executableName() {
   std::string_view name = full.substr(full.rfind('/') + 1);
   if (name.empty()) return std::nullopt;
   return std::string(name);
+}
+
+// Read once: a process keeps its executable, and every tracked event asks for the app id.
+const std::optional<std::string>& executableName() {
+  static const std::optional<std::string> name = readExecutableName();
+  return name;
 }
 
 class LinuxBundle final : public Bundle {

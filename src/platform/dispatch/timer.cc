@@ -8,10 +8,15 @@
 
 namespace corvane::platform::dispatch {
 
-Timer::Timer(double interval, std::function<void()> tick)
+Timer::Timer(double interval, std::function<void(double dueAt)> tick)
     : interval_(interval > 0 ? interval : 0.0001), tick_(std::move(tick)) {}
 
 std::shared_ptr<Timer> Timer::scheduledRepeating(double interval, std::function<void()> tick) {
+  return scheduledRepeating(interval, [tick = std::move(tick)](double) { tick(); });
+}
+
+std::shared_ptr<Timer> Timer::scheduledRepeating(double interval,
+                                                 std::function<void(double dueAt)> tick) {
   std::shared_ptr<Timer> timer(new Timer(interval, std::move(tick)));
   timer->scheduleAt(platform::current().clock().uptime() + timer->interval_);
   return timer;
@@ -24,7 +29,7 @@ void Timer::scheduleAt(double uptime) {
 
 void Timer::fire(double scheduledAt) {
   if (!isValid()) return;
-  tick_();
+  tick_(scheduledAt);
   if (!isValid()) return;
   double next = scheduledAt + interval_;
   double now = platform::current().clock().uptime();

@@ -15,6 +15,10 @@ class Timer : public std::enable_shared_from_this<Timer> {
   // Starts a timer whose first tick comes `interval` seconds from now. An interval of zero or less
   // is taken as 0.1 milliseconds.
   static std::shared_ptr<Timer> scheduledRepeating(double interval, std::function<void()> tick);
+  // As above, for a tick that wants the monotonic time it was due at: a tick judged by the time it
+  // runs at would see an interval shortened by the main queue's delays.
+  static std::shared_ptr<Timer> scheduledRepeating(double interval,
+                                                   std::function<void(double dueAt)> tick);
 
   // Stops the timer from any thread: it fires no more (a tick already running finishes).
   void invalidate() { valid_.store(false); }
@@ -22,12 +26,12 @@ class Timer : public std::enable_shared_from_this<Timer> {
   double interval() const { return interval_; }
 
  private:
-  Timer(double interval, std::function<void()> tick);
+  Timer(double interval, std::function<void(double dueAt)> tick);
   void scheduleAt(double uptime);
   void fire(double scheduledAt);
 
   const double interval_;
-  const std::function<void()> tick_;
+  const std::function<void(double dueAt)> tick_;
   std::atomic<bool> valid_{true};
 };
 

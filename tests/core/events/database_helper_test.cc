@@ -221,6 +221,29 @@ TEST_F(DatabaseHelperTest, RowsThatCanNeverBeDecodedAreRemovedAndTheRowsAfterThe
   EXPECT_EQ(log, "");
 }
 
+// A text that is not UTF-8 can never be written into an upload's JSON: such a row goes like one
+// that does not decode, whichever text column holds it.
+TEST_F(DatabaseHelperTest, RowsWithTextThatIsNotUtf8AreRemovedAndTheRowsAfterThemLeave) {
+  DatabaseHelper store(file());
+  store.addEvent(row("first", 0));
+  store.addEvent(row("last", 9));
+  SQLite::Database database(file(), SQLite::OPEN_READWRITE);
+  const std::string notUtf8 = "CAST(x'6576ff' AS TEXT)";  // "ev" and a lone 0xFF
+  for (const char* column : {"id", "key", "sessionId", "data", "preEvent"}) {
+    SCOPED_TRACE(column);
+    database.exec(
+        R"(INSERT INTO "EventData" VALUES ('bad', 'k', 5, '', 0, '{"a":1}', 'com.example.host', ''))");
+    database.exec(R"(UPDATE "EventData" SET ")" + std::string(column) + "\" = " + notUtf8 +
+                  R"( WHERE "time" = 5)");
+    std::string log = logOf([&] {
+      EXPECT_EQ(ids(store.getEvents(50)), (std::vector<std::string>{"first", "last"}));
+    });
+    EXPECT_EQ(log, "MMP: Removing an event that cannot be read: The column \"" +
+                       std::string(column) + "\" does not hold UTF-8 text\n");
+    EXPECT_EQ(database.execAndGet(R"(SELECT count(*) FROM "EventData")").getInt(), 2);
+  }
+}
+
 TEST_F(DatabaseHelperTest, WritesStillBlockedAfterTheBusyTimeoutAreLoggedAndChangeNothing) {
   DatabaseHelper store(file(), std::chrono::milliseconds(20));
   store.addEvent(row("kept"));

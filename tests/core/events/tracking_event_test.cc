@@ -1,8 +1,10 @@
 #include "core/events/tracking_event.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -15,6 +17,7 @@
 #include "core/events/event_data.h"
 #include "core/session/session_manager.h"
 #include "core/storage/storage_helper.h"
+#include "platform/dispatch/queue.h"
 #include "platform/http/http_transport.h"
 #include "support/app_secret.h"
 #include "support/batch_lock_process.h"
@@ -96,6 +99,29 @@ bool accepted(const RecordedRequest& request) {
          body.value().dictionary()->find("responseText") != nullptr;
 }
 
+// The fake platform, whose app-id read (the first step of the store's batch read) can be made to
+// take time when it runs on the main queue, as a tick's batch read does.
+class PlatformWithSlowReads : public test::FakePlatform {
+ public:
+  class SlowBundle : public test::FakeBundle {
+   public:
+    explicit SlowBundle(test::ManualClock& clock) : clock_(clock) {}
+    std::optional<std::string> bundleIdentifier() override {
+      if (readSeconds > 0 && platform::dispatch::mainQueue().isCurrent()) {
+        clock_.advanceBy(readSeconds);
+      }
+      return test::FakeBundle::bundleIdentifier();
+    }
+    std::atomic<double> readSeconds{0};
+
+   private:
+    test::ManualClock& clock_;
+  };
+
+  platform::Bundle& bundle() override { return slowBundle; }
+  SlowBundle slowBundle{time};
+};
+
 class TrackingEventTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -137,7 +163,7 @@ class TrackingEventTest : public testing::Test {
   }
 
   test::OptionsScope options;
-  test::FakePlatform platform;
+  PlatformWithSlowReads platform;
   test::FakeBackEnd backEnd;
 };
 
@@ -174,6 +200,44 @@ TEST_F(TrackingEventTest, TheFirstEventStartsTheTimerAndTheFirstTickUploadsIt) {
   lines = test::outputLines(testing::internal::GetCapturedStdout());
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "MMP: ----- syncing: 0 events -----"), 1);
   EXPECT_EQ(uploads().size(), 1u);
+}
+
+// A backlog leaves a batch per tick: a tick one interval after the tick that began the last batch
+// begins the next, although each batch's read takes time and one tick runs late behind other work
+// of the main queue.
+TEST_F(TrackingEventTest, EachTickOneIntervalAfterTheLastBatchBeganBeginsTheNext) {
+  for (int i = 0; i < 4 * TrackingEvent::kBatchSize; ++i) {
+    DatabaseHelper::shared().addEvent(EventData::makeEvent("waiting", "s-1", false, nullptr));
+  }
+  track("first");  // starts the timer
+  idle();
+  const double started = platform.time.uptime();
+  platform.slowBundle.readSeconds = 0.4;
+  platform::dispatch::mainQueue().asyncAfter(2 * TrackingEvent::kTickInterval - 0.1,
+                                             [this] { platform.time.advanceBy(0.3); });
+  for (int tick = 1; tick <= 4; ++tick) {
+    SCOPED_TRACE(tick);
+    platform.time.advanceBy(started + tick * TrackingEvent::kTickInterval - platform.time.uptime());
+    EXPECT_EQ(uploads().size(), static_cast<size_t>(tick));
+  }
+  EXPECT_EQ(stored(), 1u);
+}
+
+// An event name that is not UTF-8 (written by an older version, or another program) could never
+// be sent: its row leaves the store, and the events after it leave in the batch.
+TEST_F(TrackingEventTest, AStoredRowThatCannotBeSentNeverHoldsBackTheOthers) {
+  track("before");
+  idle();
+  SQLite::Database(platform.directories.documents() / DatabaseHelper::kFileName,
+                   SQLite::OPEN_READWRITE)
+      .exec(R"(INSERT INTO "EventData" VALUES ('bad', CAST(x'6576ff' AS TEXT), 0, 's-1', 0, )"
+            R"('{}', 'com.example.host', ''))");
+  track("after");
+  advanceTicks(1);
+  std::vector<RecordedRequest> sent = uploads();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(keysIn(sent[0]), (std::vector<std::string>{"before", "after"}));
+  EXPECT_EQ(stored(), 0u);
 }
 
 TEST_F(TrackingEventTest, TheTenthEventSinceTheLastBatchStartsOneAtOnce) {
