@@ -432,6 +432,18 @@ TEST_F(TrackingEventTest, TheStoredUserIdOverridesTheCallersOne) {
   EXPECT_FALSE(data["b"].contains("qvt_mmp_user_id"));
 }
 
+TEST_F(TrackingEventTest, AUserIdStoredAsBytesThatAreNotUtf8IsRepairedInEveryEvent) {
+  // As an earlier version could have stored it; unrepaired, no event could ever be sent.
+  StorageHelper::shared().save("u-\xff", "Vemora_MMP_UserID");
+  track("a", Dictionary{{"cvRealtime", true}});
+
+  std::vector<RecordedRequest> sent = uploads();
+  ASSERT_EQ(sent.size(), 1u);
+  std::vector<Uploaded> events = eventsIn(sent[0]);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(*events[0].data.find("qvt_mmp_user_id"), Value("u-\xEF\xBF\xBD"));
+}
+
 TEST_F(TrackingEventTest, DeepAnswersAndDeepEventDataAreRefusedAndTrackingGoesOn) {
   test::DevModeScope devMode(true);
   const std::string deepAnswer = R"({"responseCode":200,"responseText":"OK","x":)" +
