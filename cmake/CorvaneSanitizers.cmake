@@ -13,10 +13,8 @@ if(corvane_sanitizer_flags)
   add_link_options(${corvane_sanitizer_flags})
 endif()
 
-# The fuzz targets need the whole project compiled with libFuzzer's coverage hooks.
 if(CORVANE_BUILD_FUZZERS)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT CORVANE_SANITIZE STREQUAL "address")
     message(FATAL_ERROR "CORVANE_BUILD_FUZZERS needs clang and CORVANE_SANITIZE=address")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

@@ -1,31 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the library and its tests, and runs the test suite.
-#   scripts/check.sh            g++, optimised with assertions (the default build)
-#   scripts/check.sh release    g++, fully optimised (a user's Release build)
+# Builds the library and its tests in one of scripts/build.sh's configurations and runs the suite.
+#   scripts/check.sh            g++, Release, the library shared (the default build)
+#   scripts/check.sh release    g++, Release, the library static (a user's default Release build)
 #   scripts/check.sh asan       clang with AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/check.sh tsan       clang with ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 config="${1:-default}"
-"scripts/install-deps.sh"
+"scripts/build.sh" "$config"
 
-# CORVANE_JOBS caps the build and test parallelism (default: every core).
+# CORVANE_JOBS caps the test parallelism (default: every core).
 jobs="${CORVANE_JOBS:-$(nproc)}"
-case "$config" in
-  default) cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  release) cmake_args=(-DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_BENCHMARKS=OFF) ;;
-  asan) cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
-                    -DCORVANE_SANITIZE=address -DCORVANE_BUILD_BENCHMARKS=OFF) ;;
-  tsan) cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
-                    -DCORVANE_SANITIZE=thread -DCORVANE_BUILD_BENCHMARKS=OFF) ;;
-  *) echo "unknown configuration: $config" >&2; exit 2 ;;
-esac
-
 build="build/$config"
-cmake -S . -B "$build" -G Ninja -DCORVANE_WERROR=ON "${cmake_args[@]}"
-cmake --build "$build" --parallel "$jobs"
-
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"

@@ -1,27 +1,23 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets under fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# into build/fuzz. Each target first runs once on two large generated documents (one nested far past
-# the JSON depth bound, one with 5,000 non-ASCII keys), then fuzzes for a fixed time from its seeds
-# (fuzz/seeds/<target>/) with inputs of up to 8 KB.
+# Builds the libFuzzer targets under fuzz/ in the sanitizer build (scripts/build.sh asan: clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer), into build/asan/fuzz. Each target first runs
+# once on two large generated documents (one nested far past the JSON depth bound, one with 5,000
+# non-ASCII keys), then fuzzes for a fixed time from its seeds (fuzz/seeds/<target>/) with inputs
+# of up to 8 KB.
 #   scripts/fuzz.sh                      every target, 20 s each
 #   scripts/fuzz.sh json_fuzzer 600      one target, for 600 s
 #   scripts/fuzz.sh "" 15                 every target, 15 s each
 # CORVANE_FUZZ_SEED fixes libFuzzer's random seed (CI does, so a run can be repeated); unset, each
 # run takes a fresh one.
-# A crashing input is kept in build/fuzz/artifacts/; the corpus grows in build/fuzz/corpus/.
+# A crashing input is kept in build/asan/fuzz/artifacts/; the corpus grows in build/asan/fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 only="${1:-}"
 seconds="${2:-20}"
 seed="${CORVANE_FUZZ_SEED:-0}"  # 0: libFuzzer picks one
-"scripts/install-deps.sh"
-jobs="${CORVANE_JOBS:-$(nproc)}"
-build="build/fuzz"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_C_COMPILER=clang -DCORVANE_SANITIZE=address -DCORVANE_BUILD_FUZZERS=ON \
-      -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --parallel "$jobs"
+"scripts/build.sh" asan
+build="build/asan/fuzz"
 
 repeat() { head -c "$2" /dev/zero | tr '\0' "$1"; }
 generated="$build/generated"
@@ -47,8 +43,8 @@ for seeds in fuzz/seeds/*_fuzzer; do
   mkdir -p "$build/logs"
   echo "== $target: ${seconds} s"
   # Standard output is closed: some decoders print a line for every text that is not JSON.
-  if ! { "$build/fuzz/$target" -rss_limit_mb=2048 -close_fd_mask=1 "$generated"/* &&
-         "$build/fuzz/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -close_fd_mask=1 \
+  if ! { "$build/$target" -rss_limit_mb=2048 -close_fd_mask=1 "$generated"/* &&
+         "$build/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -close_fd_mask=1 \
            -seed="$seed" -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/$target-" \
            -print_final_stats=1 "$corpus"; } > "$log" 2>&1; then
     tail -n 60 "$log"

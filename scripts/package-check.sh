@@ -1,23 +1,19 @@
 #!/usr/bin/env bash
-# Builds the SDK as a shared library, installs it into a temporary prefix and takes it up from
-# there as a host would: the example hosts, built as a project of their own, the C++ host through
-# find_package(Corvane) and the C host through pkg-config. The C host then runs against the local
-# partner back end, which must receive what it sent. Fails when the library exports anything but
-# the public API or lacks its versioned SONAME.
+# Installs the default build (scripts/build.sh: the library shared, the configuration its tests
+# pass in) into a temporary prefix and takes it up from there as a host would: the example hosts,
+# built as a project of their own, the C++ host through find_package(Corvane) and the C host
+# through pkg-config. The C host then runs against the local partner back end, which must receive
+# what it sent. Fails when the library exports anything but the public API or lacks its versioned
+# SONAME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-"scripts/install-deps.sh"
+"scripts/build.sh"
 
 jobs="${CORVANE_JOBS:-$(nproc)}"
-build="build/shared"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
-
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=ON \
-  -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF -DCORVANE_BUILD_EXAMPLES=OFF
-cmake --build "$build" --parallel "$jobs"
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install build/default --prefix "$prefix" >/dev/null
 
 library="$(find "$prefix" -name 'libcorvane.so.*.*.*' -print -quit)"
 soname="$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
