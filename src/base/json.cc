@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
+
 namespace corvane::json {
 namespace {
 
@@ -167,9 +169,9 @@ class Writer {
     for (size_t i = 0; i < text.size();) {
       auto byte = static_cast<unsigned char>(text[i]);
       if (byte >= 0x80) {
-        size_t length = wellFormedSequenceAt(text, i);
-        if (length == 0) return malformedText(text);
-        i += length;
+        ptrdiff_t length = text::wellFormedLengthAt(text, i);
+        if (length < 0) return malformedText(text);
+        i += static_cast<size_t>(length);
       } else if (byte >= 0x20 && byte != '"' && byte != '\\') {
         ++i;
       } else {
@@ -213,36 +215,6 @@ class Writer {
         out_ += kHex[byte & 0x0F];
       }
     }
-  }
-
-  // The length of the well-formed UTF-8 sequence at `i`, whose first byte is not ASCII; 0 when
-  // there is none. Well-formed as Unicode defines it (no overlong forms, no surrogates, nothing
-  // past U+10FFFF): what the library accepts.
-  static size_t wellFormedSequenceAt(std::string_view text, size_t i) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    unsigned char lead = bytes[i];
-    size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return 0;
-    }
-    if (text.size() - i < length) return 0;
-    if (bytes[i + 1] < low || bytes[i + 1] > high) return 0;
-    for (size_t k = 2; k < length; ++k) {
-      if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) return 0;
-    }
-    return length;
   }
 
   // The library's own words for where the text goes wrong.

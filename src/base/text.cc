@@ -40,9 +40,14 @@ bool isWhitespaceOrNewline(utf8proc_int32_t codePoint) {
   }
 }
 
-// The length of the well-formed sequence at the offset, or, when there is none, the negated
-// length of its maximal ill-formed subsequence (at least one byte): the lead byte and the
-// continuation bytes that could still have begun a well-formed sequence.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+// An ill-formed subsequence is maximal when it holds the lead byte and the continuation bytes that
+// could still have begun a well-formed sequence.
 ptrdiff_t wellFormedLengthAt(std::string_view text, size_t offset) {
   auto byteAt = [&](size_t index) { return static_cast<unsigned char>(text[index]); };
   unsigned char lead = byteAt(offset);
@@ -71,12 +76,6 @@ ptrdiff_t wellFormedLengthAt(std::string_view text, size_t offset) {
   }
   return length;
 }
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-}  // namespace
 
 bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),

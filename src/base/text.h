@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ std::string lowercased(std::string_view text);
 std::string trimmingWhitespaceAndNewlines(std::string_view text);
 
 bool isValidUtf8(std::string_view text);
+// The length of the well-formed UTF-8 sequence at the offset (no overlong forms, no surrogates,
+// nothing past U+10FFFF), or, when there is none, the negated length of its maximal ill-formed
+// subsequence (at least one byte).
+ptrdiff_t wellFormedLengthAt(std::string_view text, size_t offset);
 bool isAscii(std::string_view text);
 
 // The text as valid UTF-8: each maximal ill-formed subsequence becomes one U+FFFD, as a platform
