@@ -255,7 +255,8 @@ TEST_F(SessionManagerTest, EveryAnswerEndsTheHandshakeInFlightAndIsHandled) {
     markOpenedBefore();
     StorageHelper::shared().savePartnerCode(kPartnerCode);
     StorageHelper::shared().saveAppSecret("00");  // never decrypted: the held base URL is used
-    std::string base = "/" + std::to_string(++round);
+    std::string base = "/";
+    base += std::to_string(++round);
     backEnd.script(base + kAuthPath, {ScriptedAnswer{200, acceptedAnswer(kToken)}, c.answer});
     SessionManager::authWithBaseUrl(kPartnerCode, "unused", at(base));
     idle();
@@ -342,8 +343,10 @@ TEST_F(SessionManagerTest, AHandshakeInFlightAtClearChangesNothingWhenAnswered) 
     TrackingEvent::resetForTesting();
     markOpenedBefore();
     storage.saveDeeplinkExpireTime(0);
-    std::string stale = "/" + std::to_string(++round) + "-stale";
-    std::string fresh = "/" + std::to_string(round) + "-fresh";
+    std::string stale = "/";
+    stale.append(std::to_string(++round)).append("-stale");
+    std::string fresh = "/";
+    fresh.append(std::to_string(round)).append("-fresh");
     backEnd.script(stale + kAuthPath, {c.stale});
     backEnd.answer(fresh + kAuthPath, 200, acceptedAnswer(kToken));
     backEnd.hold(stale + kAuthPath);

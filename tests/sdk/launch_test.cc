@@ -120,7 +120,8 @@ TEST_F(LaunchTest, OneLaunchIsOneSessionWhateverTheFirstAnswer) {
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string base = "/" + std::to_string(++round);
+    std::string base = "/";
+    base += std::to_string(++round);
     install(base);
     test::StoredEvents stored;
     backEnd.script(base + kAuthPath, {c.first, kAcceptedHandshake});
