@@ -129,8 +129,13 @@ std::string EventData::getSessionId() const {
   return auth && auth->data ? auth->data->sessionId : "";
 }
 
+List EventData::dataList(std::string_view jsonString) {
+  std::optional<Dictionary> data = jsonStringToDict(jsonString);
+  return data ? keyValueList(std::move(*data)) : List();
+}
+
 Dictionary EventData::convertToDictionary(const EventData& event) {
-  std::optional<Dictionary> data = jsonStringToDict(event.data_);
+  List data = dataList(event.data_);
   // Set one by one so that the data list is moved in, not copied as an initialiser list would.
   Dictionary form;
   form.reserve(8);
@@ -139,7 +144,7 @@ Dictionary EventData::convertToDictionary(const EventData& event) {
   form.set("time", event.time_);
   form.set("sessionId", event.getSessionId());
   form.set("realtime", event.realtime_);
-  form.set("data", data ? keyValueList(std::move(*data)) : List());
+  form.set("data", std::move(data));
   form.set("preEvent", event.preEvent_);
   form.set("appId", event.appId_);
   return form;

@@ -47,6 +47,9 @@ class EventData {
   // The form in which the back end receives an event: its fields, the data as a key-value list and
   // the session id of getSessionId().
   static Dictionary convertToDictionary(const EventData& event);
+  // The data text as the upload's key-value list (see key_value_list.h): empty when the text
+  // holds no object.
+  static List dataList(std::string_view jsonString);
   static List convertToArray(const std::vector<EventData>& events);
 
   const std::string& id() const { return id_; }

@@ -1,5 +1,6 @@
 #include "core/http/http_client.h"
 
+#include <functional>
 #include <utility>
 
 #include "base/json.h"
@@ -58,8 +59,10 @@ void logHeadersAndSend(platform::HttpRequest request, HttpCompletion completion)
   platform::current().httpTransport().send(std::move(request), std::move(completion));
 }
 
-void buildPost(const std::string& path, std::optional<Dictionary> params,
-               const HttpCompletion& completion) {
+// `body` is absent for a post without one; `parameters` gives what it was written from, asked
+// only while the log is on.
+void buildPost(const std::string& path, std::optional<Result<std::string>> body,
+               const std::function<Value()>& parameters, const HttpCompletion& completion) {
   std::string url = urlTextFor(path);
   if (!UrlComponents::isUrlText(url)) {
     failEarly(completion, "Invalid URL", url);
@@ -68,17 +71,15 @@ void buildPost(const std::string& path, std::optional<Dictionary> params,
   platform::HttpRequest request = newRequest("POST", url);
   Logger::log("---- POST URL ----");
   Logger::log(url);
-  if (params) {
-    const Value parameters(std::move(*params));
+  if (body) {
     Logger::log("---- PARAMS ----");
-    Logger::log(parameters);  // described only while the log is on
-    Result<std::string> body = json::write(parameters, json::Style::kPretty);
-    if (!body) {
-      Logger::log("Error serializing POST parameters: " + body.error().description());
-      completion(std::nullopt, body.error());
+    if (Logger::devMode()) Logger::log(parameters());
+    if (!*body) {
+      Logger::log("Error serializing POST parameters: " + body->error().description());
+      completion(std::nullopt, body->error());
       return;
     }
-    request.body = std::move(body).value();
+    request.body = std::move(*body).value();
   }
   request.headerFields =
       url.ends_with(kAuthPath) ? request_headers::signedSet() : request_headers::authorisedSet();
@@ -125,7 +126,23 @@ void HttpClient::post(std::string url, std::optional<Dictionary> params,
                       HttpCompletion completion) {
   httpQueue_.async([url = std::move(url), params = std::move(params),
                     completion = std::move(completion)]() mutable {
-    buildPost(url, std::move(params), completion);
+    std::optional<Result<std::string>> body;
+    Value parameters;
+    if (params) {
+      parameters = Value(std::move(*params));
+      body = json::write(parameters, json::Style::kPretty);
+    }
+    buildPost(
+        url, std::move(body), [&parameters] { return parameters; }, completion);
+  });
+}
+
+void HttpClient::post(std::string url, Result<std::string> body, std::function<Value()> parameters,
+                      HttpCompletion completion) {
+  httpQueue_.async([url = std::move(url), body = std::move(body),
+                    parameters = std::move(parameters),
+                    completion = std::move(completion)]() mutable {
+    buildPost(url, std::move(body), parameters, completion);
   });
 }
 

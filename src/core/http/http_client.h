@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "core/http/url_components.h"
 #include "corvane/value.h"
 #include "platform/dispatch/queue.h"
@@ -31,6 +33,10 @@ class HttpClient {
   // Sends the parameters as a pretty-printed JSON object, members in the dictionary's order; no
   // parameters, no body. Returns at once.
   void post(std::string url, std::optional<Dictionary> params, HttpCompletion completion);
+  // The same for a body already written as the pretty-printed JSON object of some parameters, or
+  // the error its writing met; `parameters` gives them again for the log, only while it is on.
+  void post(std::string url, Result<std::string> body, std::function<Value()> parameters,
+            HttpCompletion completion);
   // Sends the parameters as the URL's query items, in their order, replacing the URL's own query;
   // without parameters the URL's own query stays. Returns at once.
   void get(std::string url, std::optional<QueryItems> params, HttpCompletion completion);
