@@ -167,7 +167,8 @@ void BM_BatchStep(benchmark::State& state) {
       state.SkipWithError("no full batch");
       break;
     }
-    benchmark::DoNotOptimize(core::writeEventsBody(*events).value());
+    benchmark::DoNotOptimize(
+        core::writeEventsBody(*events, core::storedSessionIdFor(*events)).value());
   }
 }
 BENCHMARK(BM_BatchStep)->Unit(benchmark::kMicrosecond);

@@ -124,7 +124,10 @@ std::optional<Dictionary> EventData::jsonStringToDict(std::string_view jsonStrin
 }
 
 std::string EventData::getSessionId() const {
-  if (!sessionId_.empty()) return sessionId_;
+  return sessionId_.empty() ? storedSessionId() : sessionId_;
+}
+
+std::string EventData::storedSessionId() {
   std::optional<AuthData> auth = StorageHelper::shared().getAuthData();
   return auth && auth->data ? auth->data->sessionId : "";
 }

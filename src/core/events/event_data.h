@@ -61,9 +61,10 @@ class EventData {
   const std::string& data() const { return data_; }
   const std::string& preEvent() const { return preEvent_; }
 
-  // The event's own session id, or, when it was built before any was known, the session id of the
-  // auth answer stored now ("" when there is none).
+  // The event's own session id, or, when it was built before any was known, storedSessionId().
   std::string getSessionId() const;
+  // The session id of the auth answer stored now ("" when there is none).
+  static std::string storedSessionId();
 
   // The eight persisted keys, named as the fields, in field order.
   void encode(KeyedEncoder& to) const;

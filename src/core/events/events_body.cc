@@ -1,5 +1,6 @@
 #include "core/events/events_body.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -33,13 +34,15 @@ std::optional<Error> writeTextMember(json::Writer& writer, std::string_view key,
 }
 
 // The members in convertToDictionary's order.
-std::optional<Error> writeForm(json::Writer& writer, const EventData& event) {
+std::optional<Error> writeForm(json::Writer& writer, const EventData& event,
+                               const std::string& storedSessionId) {
   if (std::optional<Error> failure = writer.beginDictionary()) return failure;
   if (std::optional<Error> failure = writeTextMember(writer, "id", event.id())) return failure;
   if (std::optional<Error> failure = writeTextMember(writer, "key", event.key())) return failure;
   if (std::optional<Error> failure = writer.key("time")) return failure;
   writer.integer(event.time());
-  if (std::optional<Error> failure = writeTextMember(writer, "sessionId", event.getSessionId())) {
+  if (std::optional<Error> failure = writeTextMember(
+          writer, "sessionId", event.sessionId().empty() ? storedSessionId : event.sessionId())) {
     return failure;
   }
   if (std::optional<Error> failure = writer.key("realtime")) return failure;
@@ -64,13 +67,21 @@ Dictionary eventsBody(const std::vector<EventData>& events) {
   return body;
 }
 
-Result<std::string> writeEventsBody(const std::vector<EventData>& events) {
+std::string storedSessionIdFor(const std::vector<EventData>& events) {
+  bool needed = std::any_of(events.begin(), events.end(),
+                            [](const EventData& event) { return event.sessionId().empty(); });
+  return needed ? EventData::storedSessionId() : std::string();
+}
+
+Result<std::string> writeEventsBody(const std::vector<EventData>& events,
+                                    const std::string& storedSessionId) {
   json::Writer writer(json::Style::kPretty);
   if (std::optional<Error> failure = writer.beginDictionary()) return *std::move(failure);
   if (std::optional<Error> failure = writer.key("events")) return *std::move(failure);
   if (std::optional<Error> failure = writer.beginList()) return *std::move(failure);
   for (const EventData& event : events) {
-    if (std::optional<Error> failure = writeForm(writer, event)) return *std::move(failure);
+    if (std::optional<Error> failure = writeForm(writer, event, storedSessionId))
+      return *std::move(failure);
   }
   writer.end();
   writer.end();

@@ -125,8 +125,9 @@ void handleHeartBeatAnswer(const std::optional<std::string>& body,
 }
 
 // Posts the events to the event log; `afterAnswer`, when given, runs once the answer is handled.
-// The body is written straight from the stored texts, unless the log is on: then the forms are
-// built as values, once, for the conversion's log lines and for the parameters the log shows.
+// The body is written straight from the stored texts, on the client's queue, unless the log is on:
+// then the forms are built as values here, once, for the conversion's log lines and for the
+// parameters the log shows. Either way the stored session id is read here, as the forms are built.
 void postEvents(std::vector<EventData> events, std::function<void()> afterAnswer) {
   auto posted = std::make_shared<const std::vector<EventData>>(std::move(events));
   HttpCompletion completion = [posted, afterAnswer = std::move(afterAnswer)](
@@ -139,8 +140,11 @@ void postEvents(std::vector<EventData> events, std::function<void()> afterAnswer
     return;
   }
   HttpClient::shared().post(
-      kEventLogPath, writeEventsBody(*posted), [posted] { return Value(eventsBody(*posted)); },
-      std::move(completion));
+      kEventLogPath,
+      [posted, storedSessionId = storedSessionIdFor(*posted)] {
+        return writeEventsBody(*posted, storedSessionId);
+      },
+      [posted] { return Value(eventsBody(*posted)); }, std::move(completion));
 }
 
 }  // namespace

@@ -59,9 +59,9 @@ void logHeadersAndSend(platform::HttpRequest request, HttpCompletion completion)
   platform::current().httpTransport().send(std::move(request), std::move(completion));
 }
 
-// `body` is absent for a post without one; `parameters` gives what it was written from, asked
-// only while the log is on.
-void buildPost(const std::string& path, std::optional<Result<std::string>> body,
+// `writeBody` is null for a post without a body; `parameters` gives what it writes, asked only
+// while the log is on.
+void buildPost(const std::string& path, const std::function<Result<std::string>()>& writeBody,
                const std::function<Value()>& parameters, const HttpCompletion& completion) {
   std::string url = urlTextFor(path);
   if (!UrlComponents::isUrlText(url)) {
@@ -71,15 +71,16 @@ void buildPost(const std::string& path, std::optional<Result<std::string>> body,
   platform::HttpRequest request = newRequest("POST", url);
   Logger::log("---- POST URL ----");
   Logger::log(url);
-  if (body) {
+  if (writeBody) {
     Logger::log("---- PARAMS ----");
     if (Logger::devMode()) Logger::log(parameters());
-    if (!*body) {
-      Logger::log("Error serializing POST parameters: " + body->error().description());
-      completion(std::nullopt, body->error());
+    Result<std::string> body = writeBody();
+    if (!body) {
+      Logger::log("Error serializing POST parameters: " + body.error().description());
+      completion(std::nullopt, body.error());
       return;
     }
-    request.body = std::move(*body).value();
+    request.body = std::move(body).value();
   }
   request.headerFields =
       url.ends_with(kAuthPath) ? request_headers::signedSet() : request_headers::authorisedSet();
@@ -126,24 +127,22 @@ void HttpClient::post(std::string url, std::optional<Dictionary> params,
                       HttpCompletion completion) {
   httpQueue_.async([url = std::move(url), params = std::move(params),
                     completion = std::move(completion)]() mutable {
-    std::optional<Result<std::string>> body;
+    std::function<Result<std::string>()> writeBody;
     Value parameters;
     if (params) {
       parameters = Value(std::move(*params));
-      body = json::write(parameters, json::Style::kPretty);
+      writeBody = [&parameters] { return json::write(parameters, json::Style::kPretty); };
     }
     buildPost(
-        url, std::move(body), [&parameters] { return parameters; }, completion);
+        url, writeBody, [&parameters] { return parameters; }, completion);
   });
 }
 
-void HttpClient::post(std::string url, Result<std::string> body, std::function<Value()> parameters,
-                      HttpCompletion completion) {
-  httpQueue_.async([url = std::move(url), body = std::move(body),
-                    parameters = std::move(parameters),
-                    completion = std::move(completion)]() mutable {
-    buildPost(url, std::move(body), parameters, completion);
-  });
+void HttpClient::post(std::string url, std::function<Result<std::string>()> writeBody,
+                      std::function<Value()> parameters, HttpCompletion completion) {
+  httpQueue_.async(
+      [url = std::move(url), writeBody = std::move(writeBody), parameters = std::move(parameters),
+       completion = std::move(completion)] { buildPost(url, writeBody, parameters, completion); });
 }
 
 void HttpClient::get(std::string url, std::optional<QueryItems> params, HttpCompletion completion) {

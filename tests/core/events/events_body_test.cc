@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "core/storage/storage_helper.h"
 #include "support/fake_platform.h"
 #include "support/nested_value.h"
 #include "support/options_scope.h"
@@ -17,9 +18,10 @@ namespace {
 
 class EventsBodyTest : public testing::Test {
  protected:
-  static EventData stored(std::string data, std::string key = "purchase") {
-    return EventData("1a2b", std::move(key), 1700000000, "s1", false, std::move(data), "0f0f",
-                     "com.example.host");
+  static EventData stored(std::string data, std::string key = "purchase",
+                          std::string sessionId = "s1") {
+    return EventData("1a2b", std::move(key), 1700000000, std::move(sessionId), false,
+                     std::move(data), "0f0f", "com.example.host");
   }
 
   // What the upload has always sent: the forms built as values, then written.
@@ -82,7 +84,7 @@ TEST_F(EventsBodyTest, IsTheBodyOfTheFormsWhateverTheStoredDataText) {
     EXPECT_EQ(json::compactMembers(c.data, EventData::kMaximumDataDepth).has_value(),
               c.inWrittenForm);
     std::vector<EventData> events{stored(c.data), stored("{}")};
-    Result<std::string> body = writeEventsBody(events);
+    Result<std::string> body = writeEventsBody(events, storedSessionIdFor(events));
     ASSERT_TRUE(body.ok()) << body.error().description();
     EXPECT_EQ(body.value(), writtenFromValues(events).value());
   }
@@ -90,13 +92,25 @@ TEST_F(EventsBodyTest, IsTheBodyOfTheFormsWhateverTheStoredDataText) {
 
 TEST_F(EventsBodyTest, FailsAsTheValuesWouldOnATextThatIsNotUtf8) {
   std::vector<EventData> events{stored("{}"), stored(R"({"a":1})", "bad\xc3")};
-  Result<std::string> body = writeEventsBody(events);
+  Result<std::string> body = writeEventsBody(events, storedSessionIdFor(events));
   ASSERT_FALSE(body.ok());
   EXPECT_EQ(body.error().description(), writtenFromValues(events).error().description());
 }
 
+TEST_F(EventsBodyTest, EventsBuiltBeforeAnySessionTakeTheStoredOne) {
+  StorageHelper::shared().saveAuthData(
+      R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"stored","token":"t",)"
+      R"("sessionExpireTimeInSeconds":3600}})");
+  std::vector<EventData> events{stored("{}", "early", ""), stored("{}", "later", "own")};
+  EXPECT_EQ(storedSessionIdFor(events), "stored");
+  EXPECT_EQ(storedSessionIdFor({events[1]}), "") << "none needs it";
+  std::string body = writeEventsBody(events, storedSessionIdFor(events)).value();
+  EXPECT_EQ(body, writtenFromValues(events).value());
+  EXPECT_NE(body.find(R"("sessionId": "stored")"), std::string::npos) << body;
+}
+
 TEST_F(EventsBodyTest, OfNoEvents) {
-  EXPECT_EQ(writeEventsBody({}).value(), writtenFromValues({}).value());
+  EXPECT_EQ(writeEventsBody({}, "").value(), writtenFromValues({}).value());
 }
 
 }  // namespace
