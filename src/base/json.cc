@@ -1,6 +1,7 @@
 #include "base/json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -335,32 +336,42 @@ std::optional<Error> Writer::value(const Value& value) {
       end();
       return std::nullopt;
     case Value::Kind::kDictionary:
-      if (std::optional<Error> failure = beginDictionary()) return failure;
-      for (const Dictionary::Entry& entry : *value.dictionary()) {
-        if (std::optional<Error> failure = key(entry.key)) return failure;
-        if (std::optional<Error> failure = this->value(entry.value)) return failure;
-      }
-      end();
-      return std::nullopt;
+      return dictionary(*value.dictionary());
     case Value::Kind::kObject:
       return invalid("Invalid type in JSON write (" + value.description() + ")");
   }
   return invalid("Invalid type in JSON write");
 }
 
+std::optional<Error> Writer::dictionary(const Dictionary& dictionary) {
+  if (std::optional<Error> failure = beginDictionary()) return failure;
+  for (const Dictionary::Entry& entry : dictionary) {
+    if (std::optional<Error> failure = key(entry.key)) return failure;
+    if (std::optional<Error> failure = value(entry.value)) return failure;
+  }
+  end();
+  return std::nullopt;
+}
+
 // One pass: ASCII runs are copied whole, escapes written, multi-byte sequences checked.
 std::optional<Error> Writer::text(std::string_view text) {
+  // The ASCII bytes written as they are.
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
+    return plain;
+  }();
   place();
   out_ += '"';
   size_t copied = 0;
   for (size_t i = 0; i < text.size();) {
     auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) {
+    if (kPlain[byte]) {
+      ++i;
+    } else if (byte >= 0x80) {
       ptrdiff_t length = text::wellFormedLengthAt(text, i);
       if (length < 0) return malformedText(text);
       i += static_cast<size_t>(length);
-    } else if (byte >= 0x20 && byte != '"' && byte != '\\') {
-      ++i;
     } else {
       out_.append(text, copied, i - copied);
       appendEscaped(byte);

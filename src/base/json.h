@@ -34,6 +34,7 @@ class Writer {
   explicit Writer(Style style, size_t maximumDepth = kMaximumDepth);
 
   std::optional<Error> value(const Value& value);
+  std::optional<Error> dictionary(const Dictionary& dictionary);
   std::optional<Error> text(std::string_view text);
   void integer(int64_t number);
   void boolean(bool boolean);

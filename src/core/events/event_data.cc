@@ -103,13 +103,12 @@ void EventData::resetChainForTesting() { chain().advance(""); }
 
 std::string EventData::toJsonString(const Dictionary* dictionary) {
   if (dictionary == nullptr || dictionary->empty()) return "{}";
-  Result<std::string> text =
-      json::write(Value(*dictionary), json::Style::kCompact, kMaximumDataDepth);
-  if (!text) {
-    Logger::log("Error converting dictionary to JSON string: " + text.error().description());
+  json::Writer writer(json::Style::kCompact, kMaximumDataDepth);
+  if (std::optional<Error> failure = writer.dictionary(*dictionary)) {
+    Logger::log("Error converting dictionary to JSON string: " + failure->description());
     return "{}";
   }
-  return std::move(text).value();
+  return std::move(writer).take();
 }
 
 std::optional<Dictionary> EventData::jsonStringToDict(std::string_view jsonString) {
