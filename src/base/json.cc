@@ -131,11 +131,16 @@ class ValueBuilder {
 // Walks a text in the form `write` gives compactly, and stops at the first byte out of that form.
 class CompactReader {
  public:
+  // Room made at once for the keys of an object of an ordinary size.
+  static constexpr size_t kUsualKeys = 16;
+
   CompactReader(std::string_view text, size_t maximumDepth)
       : text_(text), maximumDepth_(maximumDepth) {}
 
   std::optional<std::vector<std::pair<std::string_view, std::string_view>>> members() {
     std::vector<std::pair<std::string_view, std::string_view>> members;
+    members.reserve(kUsualKeys);
+    keys_.reserve(2 * kUsualKeys);
     bool whole = object(
         [&](std::string_view key, std::string_view value) { members.emplace_back(key, value); });
     if (!whole || at_ != text_.size()) return std::nullopt;
@@ -169,19 +174,24 @@ class CompactReader {
   bool object(Member member, size_t depth = 1) {
     if (!skip('{')) return false;
     if (skip('}')) return true;
-    std::vector<std::string_view> keys;
+    // This object's keys follow those of the objects around it on the one stack.
+    size_t ownKeys = keys_.size();
     do {
       size_t keyStart = at_;
       if (!text()) return false;
       std::string_view key = text_.substr(keyStart, at_ - keyStart);
       // Texts in this form are equal exactly when their bytes are.
-      if (std::find(keys.begin(), keys.end(), key) != keys.end()) return false;
-      keys.push_back(key);
+      if (std::find(keys_.begin() + static_cast<ptrdiff_t>(ownKeys), keys_.end(), key) !=
+          keys_.end()) {
+        return false;
+      }
+      keys_.push_back(key);
       if (!skip(':')) return false;
       size_t valueStart = at_;
       if (!value(depth)) return false;
       member(key, text_.substr(valueStart, at_ - valueStart));
     } while (skip(','));
+    keys_.resize(ownKeys);
     return skip('}');
   }
 
@@ -287,6 +297,7 @@ class CompactReader {
   std::string_view text_;
   size_t maximumDepth_;
   size_t at_ = 0;
+  std::vector<std::string_view> keys_;
 };
 
 }  // namespace

@@ -57,6 +57,7 @@ TEST_F(EventsBodyTest, IsTheBodyOfTheFormsWhateverTheStoredDataText) {
       {EventData::toJsonString(&written), true},
       {"{}", true},
       {R"({"unsigned":18446744073709551615})", true},
+      {R"({"a":{"a":1},"k":[{"k":2},{"k":3}]})", true},  // each object has keys of its own
       {deepest, true},
       {tooDeep, false},
       {R"({ "a" : 1 })", false},
