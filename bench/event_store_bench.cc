@@ -22,6 +22,7 @@
 #include "comparison.h"
 #include "core/events/database_helper.h"
 #include "core/events/event_data.h"
+#include "core/events/events_body.h"
 #include "core/events/tracking_event.h"
 #include "core/identity/device_info.h"
 #include "core/session/session_manager.h"
@@ -158,12 +159,6 @@ const std::filesystem::path& batchFile() {
   return file;
 }
 
-std::string requestBody(const std::vector<core::EventData>& events) {
-  Dictionary body;
-  body.set("events", core::EventData::convertToArray(events));
-  return json::write(Value(std::move(body)), json::Style::kPretty).value();
-}
-
 void BM_BatchStep(benchmark::State& state) {
   core::DatabaseHelper store(batchFile());
   for (auto _ : state) {
@@ -172,7 +167,8 @@ void BM_BatchStep(benchmark::State& state) {
       state.SkipWithError("no full batch");
       break;
     }
-    benchmark::DoNotOptimize(requestBody(*events));
+    benchmark::DoNotOptimize(
+        core::writeEventsBody(*events, core::storedSessionIdFor(*events)).value());
   }
 }
 BENCHMARK(BM_BatchStep)->Unit(benchmark::kMicrosecond);

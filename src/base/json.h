@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/result.h"
 #include "corvane/value.h"
@@ -22,6 +25,59 @@ enum class Style { kCompact, kPretty };
 // (at most kMaximumDepth).
 Result<std::string> write(const Value& value, Style style = Style::kCompact,
                           size_t maximumDepth = kMaximumDepth);
+
+// Writes a JSON text element by element, byte for byte as `write` writes the same value. Inside a
+// dictionary, each element follows its key. The first failure ends the writing: nothing may be
+// written after it.
+class Writer {
+ public:
+  explicit Writer(Style style, size_t maximumDepth = kMaximumDepth);
+
+  std::optional<Error> value(const Value& value);
+  std::optional<Error> dictionary(const Dictionary& dictionary);
+  std::optional<Error> text(std::string_view text);
+  void integer(int64_t number);
+  void boolean(bool boolean);
+  std::optional<Error> beginList();
+  std::optional<Error> beginDictionary();
+  std::optional<Error> key(std::string_view key);
+  // Closes the innermost list or dictionary begun.
+  void end();
+  // A value given as its text in the form compactMembers accepts, written in this writer's style.
+  std::optional<Error> compactValue(std::string_view compact);
+
+  std::string take() && { return std::move(out_); }
+
+ private:
+  struct Open {
+    char close;
+    bool empty;
+  };
+
+  std::optional<Error> begin(char open, char close);
+  // Where the next element goes: after a comma, on a line of its own when pretty; right after a
+  // dictionary's key.
+  void place();
+  void newLine(size_t indentLevel);
+  void writeReal(double number);
+  void writeNumber(int64_t number);
+  void writeNumber(uint64_t number);
+  void writeNumber(double number);
+  void appendEscaped(unsigned char byte);
+
+  const bool pretty_;
+  const size_t maximumDepth_;
+  std::vector<Open> open_;
+  bool afterKey_ = false;
+  std::string out_;
+};
+
+// The members of a JSON object text written exactly as `write` writes it compactly, as the texts
+// of each key and value: no white space, texts escaped and numbers formed as `write` forms them,
+// no key twice in any object, no deeper nesting than `maximumDepth`. Absent for any other text,
+// which only `read` can take apart: such a text may well be JSON.
+std::optional<std::vector<std::pair<std::string_view, std::string_view>>> compactMembers(
+    std::string_view object, size_t maximumDepth = kMaximumDepth);
 
 // The value a JSON document holds, or an error describing why the text is not JSON: anything but
 // white space after the value makes it no JSON. Nesting deeper than `maximumDepth` (at most

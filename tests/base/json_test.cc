@@ -113,6 +113,32 @@ TEST(JsonWrite, WritesTheSameBytesAsTheJsonLibrary) {
   }
 }
 
+// A byte that needs care is found wherever it stands in a text, by the writer and by the reader
+// of the written form.
+TEST(JsonWrite, EveryByteThatNeedsCareIsFoundAtEveryOffsetOfALongText) {
+  const std::string special[] = {"\x01", "\x1f", "\"", "\\", "\x7f", "\xc3\xa9", "\xff", "\x80"};
+  for (const std::string& inserted : special) {
+    for (size_t offset = 0; offset <= 17; ++offset) {
+      std::string text = std::string(offset, 'a') + inserted + std::string(17 - offset, 'z');
+      SCOPED_TRACE(testing::PrintToString(text));
+      std::string expected;
+      try {
+        expected = nlohmann::ordered_json(text).dump();
+      } catch (const nlohmann::ordered_json::exception&) {
+      }
+      Result<std::string> written = json::write(Value(text));
+      EXPECT_EQ(written.ok(), !expected.empty());
+      if (!written.ok()) continue;
+      EXPECT_EQ(written.value(), expected);
+      std::string object = "{" + written.value() + ":1}";
+      EXPECT_TRUE(json::compactMembers(object).has_value()) << object;
+      // Unescaped, only what the writer leaves as it is stays in the written form.
+      EXPECT_EQ(json::compactMembers("{\"" + text + "\":1}").has_value(),
+                written.value() == '"' + text + '"');
+    }
+  }
+}
+
 TEST(JsonWrite, TextThatIsNotUtf8FailsWithTheJsonLibrarysOwnReason) {
   const std::string malformed[] = {"\xff",
                                    "ab\xc3",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -205,6 +206,50 @@ TEST_F(HttpClientTest, PostSendsThePrettyPrintedParametersInTheirOwnOrderAndNoBo
   ASSERT_EQ(beat.size(), 1u);
   EXPECT_EQ(beat[0].body, "");
   EXPECT_EQ(beat[0].header("Content-Length"), "0");
+}
+
+TEST_F(HttpClientTest, AWrittenBodyIsWrittenOnTheClientsQueueAndItsParametersAskedOnlyForTheLog) {
+  std::atomic<int> asked = 0;
+  std::atomic<bool> writtenOnClientQueue = false;
+  auto postWritten = [&](Result<std::string> written) {
+    return run([&](HttpCompletion done) {
+      HttpClient::shared().post(
+          at("/partner/event/log"),
+          [&, written] {
+            writtenOnClientQueue = HttpClient::shared().queue().isCurrent();
+            return written;
+          },
+          [&] {
+            ++asked;
+            return Value(Dictionary{{"a", 1}});
+          },
+          done);
+    });
+  };
+
+  Outcome sent = postWritten(std::string("{\n  \"a\": 1\n}"));
+  EXPECT_TRUE(writtenOnClientQueue);
+  EXPECT_EQ(asked, 0) << "the log is off";
+  std::vector<test::RecordedRequest> posts = backEnd.requestsTo("/partner/event/log");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].body, "{\n  \"a\": 1\n}");
+  EXPECT_TRUE(sent.body.has_value());
+
+  test::DevModeScope devMode(true);
+  Error failure(json::kErrorDomain, 3840, "Invalid UTF-8");
+  testing::internal::CaptureStdout();
+  Outcome failed = postWritten(failure);
+  std::vector<std::string> written = test::outputLines(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(written, (std::vector<std::string>{
+                         "MMP: ---- POST URL ----", "MMP: " + at("/partner/event/log"),
+                         "MMP: ---- PARAMS ----", R"(MMP: ["a": 1])",
+                         "MMP: Error serializing POST parameters: " + failure.description()}));
+  EXPECT_EQ(failed.completions, 1);
+  EXPECT_TRUE(failed.onClientQueue);
+  ASSERT_TRUE(failed.error.has_value());
+  EXPECT_EQ(failed.error->description(), failure.description());
+  EXPECT_EQ(backEnd.requestsTo("/partner/event/log").size(), 1u) << "nothing more sent";
 }
 
 TEST_F(HttpClientTest, GetParametersReplaceTheQueryInTheirOrderAndCannotChangeItsMeaning) {

@@ -103,13 +103,12 @@ void EventData::resetChainForTesting() { chain().advance(""); }
 
 std::string EventData::toJsonString(const Dictionary* dictionary) {
   if (dictionary == nullptr || dictionary->empty()) return "{}";
-  Result<std::string> text =
-      json::write(Value(*dictionary), json::Style::kCompact, kMaximumDataDepth);
-  if (!text) {
-    Logger::log("Error converting dictionary to JSON string: " + text.error().description());
+  json::Writer writer(json::Style::kCompact, kMaximumDataDepth);
+  if (std::optional<Error> failure = writer.dictionary(*dictionary)) {
+    Logger::log("Error converting dictionary to JSON string: " + failure->description());
     return "{}";
   }
-  return std::move(text).value();
+  return std::move(writer).take();
 }
 
 std::optional<Dictionary> EventData::jsonStringToDict(std::string_view jsonString) {
@@ -124,13 +123,21 @@ std::optional<Dictionary> EventData::jsonStringToDict(std::string_view jsonStrin
 }
 
 std::string EventData::getSessionId() const {
-  if (!sessionId_.empty()) return sessionId_;
+  return sessionId_.empty() ? storedSessionId() : sessionId_;
+}
+
+std::string EventData::storedSessionId() {
   std::optional<AuthData> auth = StorageHelper::shared().getAuthData();
   return auth && auth->data ? auth->data->sessionId : "";
 }
 
+List EventData::dataList(std::string_view jsonString) {
+  std::optional<Dictionary> data = jsonStringToDict(jsonString);
+  return data ? keyValueList(std::move(*data)) : List();
+}
+
 Dictionary EventData::convertToDictionary(const EventData& event) {
-  std::optional<Dictionary> data = jsonStringToDict(event.data_);
+  List data = dataList(event.data_);
   // Set one by one so that the data list is moved in, not copied as an initialiser list would.
   Dictionary form;
   form.reserve(8);
@@ -139,7 +146,7 @@ Dictionary EventData::convertToDictionary(const EventData& event) {
   form.set("time", event.time_);
   form.set("sessionId", event.getSessionId());
   form.set("realtime", event.realtime_);
-  form.set("data", data ? keyValueList(std::move(*data)) : List());
+  form.set("data", std::move(data));
   form.set("preEvent", event.preEvent_);
   form.set("appId", event.appId_);
   return form;

@@ -47,6 +47,9 @@ class EventData {
   // The form in which the back end receives an event: its fields, the data as a key-value list and
   // the session id of getSessionId().
   static Dictionary convertToDictionary(const EventData& event);
+  // The data text as the upload's key-value list (see key_value_list.h): empty when the text
+  // holds no object.
+  static List dataList(std::string_view jsonString);
   static List convertToArray(const std::vector<EventData>& events);
 
   const std::string& id() const { return id_; }
@@ -58,9 +61,10 @@ class EventData {
   const std::string& data() const { return data_; }
   const std::string& preEvent() const { return preEvent_; }
 
-  // The event's own session id, or, when it was built before any was known, the session id of the
-  // auth answer stored now ("" when there is none).
+  // The event's own session id, or, when it was built before any was known, storedSessionId().
   std::string getSessionId() const;
+  // The session id of the auth answer stored now ("" when there is none).
+  static std::string storedSessionId();
 
   // The eight persisted keys, named as the fields, in field order.
   void encode(KeyedEncoder& to) const;

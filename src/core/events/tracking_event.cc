@@ -1,5 +1,6 @@
 #include "core/events/tracking_event.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/events/batch_lock.h"
 #include "core/events/database_helper.h"
 #include "core/events/event_data.h"
+#include "core/events/events_body.h"
 #include "core/http/http_client.h"
 #include "core/logging/logger.h"
 #include "core/records/response_records.h"
@@ -68,12 +70,6 @@ bool isRealtime(const std::optional<Dictionary>& data) {
   return false;
 }
 
-Dictionary eventsBody(const std::vector<EventData>& events) {
-  Dictionary body;
-  body.set("events", EventData::convertToArray(events));  // moved in: the forms are not copied
-  return body;
-}
-
 void logMissingAnswer(const std::optional<Error>& error) {
   if (error) {
     Logger::log(*error);
@@ -126,6 +122,29 @@ void handleHeartBeatAnswer(const std::optional<std::string>& body,
   std::lock_guard lock(state().mutex);
   state().beatInterval =
       beat ? static_cast<double>(beat->second) : TrackingEvent::kFirstBeatInterval;
+}
+
+// Posts the events to the event log; `afterAnswer`, when given, runs once the answer is handled.
+// The body is written straight from the stored texts, on the client's queue, unless the log is on:
+// then the forms are built as values here, once, for the conversion's log lines and for the
+// parameters the log shows. Either way the stored session id is read here, as the forms are built.
+void postEvents(std::vector<EventData> events, std::function<void()> afterAnswer) {
+  auto posted = std::make_shared<const std::vector<EventData>>(std::move(events));
+  HttpCompletion completion = [posted, afterAnswer = std::move(afterAnswer)](
+                                  std::optional<std::string> answer, std::optional<Error> error) {
+    handleUploadAnswer(answer, error, *posted);
+    if (afterAnswer) afterAnswer();
+  };
+  if (Logger::devMode()) {
+    HttpClient::shared().post(kEventLogPath, eventsBody(*posted), std::move(completion));
+    return;
+  }
+  HttpClient::shared().post(
+      kEventLogPath,
+      [posted, storedSessionId = storedSessionIdFor(*posted)] {
+        return writeEventsBody(*posted, storedSessionId);
+      },
+      [posted] { return Value(eventsBody(*posted)); }, std::move(completion));
 }
 
 }  // namespace
@@ -182,15 +201,7 @@ void TrackingEvent::resetForTesting() {
   state().endBatch();
 }
 
-void TrackingEvent::syncRealtime(const EventData& event) {
-  std::vector<EventData> events{event};
-  Dictionary body = eventsBody(events);
-  HttpClient::shared().post(
-      kEventLogPath, std::move(body),
-      [events = std::move(events)](std::optional<std::string> answer, std::optional<Error> error) {
-        handleUploadAnswer(answer, error, events);
-      });
-}
+void TrackingEvent::syncRealtime(const EventData& event) { postEvents({event}, nullptr); }
 
 void TrackingEvent::sync(double startedAt) {
   std::filesystem::path storeFile = DatabaseHelper::shared().file();
@@ -215,19 +226,15 @@ void TrackingEvent::sync(double startedAt) {
       return;
     }
   }
-  Dictionary body = eventsBody(events);
-  HttpClient::shared().post(
-      kEventLogPath, std::move(body),
-      [events = std::move(events)](std::optional<std::string> answer, std::optional<Error> error) {
-        // The accepted events leave the store before the batch stops being
-        // in flight: a batch beginning in between would send them again.
-        handleUploadAnswer(answer, error, events);
-        {
-          std::lock_guard lock(state().mutex);
-          state().endBatch();
-        }
-        startSyncTimer();
-      });
+  // The accepted events leave the store before the batch stops being in flight: a batch beginning
+  // in between would send them again.
+  postEvents(std::move(events), [] {
+    {
+      std::lock_guard lock(state().mutex);
+      state().endBatch();
+    }
+    startSyncTimer();
+  });
 }
 
 void TrackingEvent::startSyncTimer() {

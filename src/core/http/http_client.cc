@@ -1,5 +1,6 @@
 #include "core/http/http_client.h"
 
+#include <functional>
 #include <utility>
 
 #include "base/json.h"
@@ -58,8 +59,10 @@ void logHeadersAndSend(platform::HttpRequest request, HttpCompletion completion)
   platform::current().httpTransport().send(std::move(request), std::move(completion));
 }
 
-void buildPost(const std::string& path, std::optional<Dictionary> params,
-               const HttpCompletion& completion) {
+// `writeBody` is null for a post without a body; `parameters` gives what it writes, asked only
+// while the log is on.
+void buildPost(const std::string& path, const std::function<Result<std::string>()>& writeBody,
+               const std::function<Value()>& parameters, const HttpCompletion& completion) {
   std::string url = urlTextFor(path);
   if (!UrlComponents::isUrlText(url)) {
     failEarly(completion, "Invalid URL", url);
@@ -68,11 +71,10 @@ void buildPost(const std::string& path, std::optional<Dictionary> params,
   platform::HttpRequest request = newRequest("POST", url);
   Logger::log("---- POST URL ----");
   Logger::log(url);
-  if (params) {
-    const Value parameters(std::move(*params));
+  if (writeBody) {
     Logger::log("---- PARAMS ----");
-    Logger::log(parameters);  // described only while the log is on
-    Result<std::string> body = json::write(parameters, json::Style::kPretty);
+    if (Logger::devMode()) Logger::log(parameters());
+    Result<std::string> body = writeBody();
     if (!body) {
       Logger::log("Error serializing POST parameters: " + body.error().description());
       completion(std::nullopt, body.error());
@@ -125,8 +127,22 @@ void HttpClient::post(std::string url, std::optional<Dictionary> params,
                       HttpCompletion completion) {
   httpQueue_.async([url = std::move(url), params = std::move(params),
                     completion = std::move(completion)]() mutable {
-    buildPost(url, std::move(params), completion);
+    std::function<Result<std::string>()> writeBody;
+    Value parameters;
+    if (params) {
+      parameters = Value(std::move(*params));
+      writeBody = [&parameters] { return json::write(parameters, json::Style::kPretty); };
+    }
+    buildPost(
+        url, writeBody, [&parameters] { return parameters; }, completion);
   });
+}
+
+void HttpClient::post(std::string url, std::function<Result<std::string>()> writeBody,
+                      std::function<Value()> parameters, HttpCompletion completion) {
+  httpQueue_.async(
+      [url = std::move(url), writeBody = std::move(writeBody), parameters = std::move(parameters),
+       completion = std::move(completion)] { buildPost(url, writeBody, parameters, completion); });
 }
 
 void HttpClient::get(std::string url, std::optional<QueryItems> params, HttpCompletion completion) {

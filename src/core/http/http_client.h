@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "core/http/url_components.h"
 #include "corvane/value.h"
 #include "platform/dispatch/queue.h"
@@ -31,6 +33,11 @@ class HttpClient {
   // Sends the parameters as a pretty-printed JSON object, members in the dictionary's order; no
   // parameters, no body. Returns at once.
   void post(std::string url, std::optional<Dictionary> params, HttpCompletion completion);
+  // The same for parameters given by their pretty-printed JSON object text, which `writeBody`
+  // writes (or fails to) on the client's queue as the request is built; `parameters` gives them
+  // as values for the log, asked only while it is on.
+  void post(std::string url, std::function<Result<std::string>()> writeBody,
+            std::function<Value()> parameters, HttpCompletion completion);
   // Sends the parameters as the URL's query items, in their order, replacing the URL's own query;
   // without parameters the URL's own query stays. Returns at once.
   void get(std::string url, std::optional<QueryItems> params, HttpCompletion completion);

@@ -1,0 +1,91 @@
+#include "core/events/events_body.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "base/json.h"
+
+namespace corvane::core {
+namespace {
+
+// A data text in any other form goes through the values, as convertToDictionary takes it.
+std::optional<Error> writeDataList(json::Writer& writer, const std::string& data) {
+  auto members = json::compactMembers(data, EventData::kMaximumDataDepth);
+  if (!members) return writer.value(Value(EventData::dataList(data)));
+  if (std::optional<Error> failure = writer.beginList()) return failure;
+  for (const auto& [key, value] : *members) {
+    if (std::optional<Error> failure = writer.beginDictionary()) return failure;
+    if (std::optional<Error> failure = writer.key("key")) return failure;
+    if (std::optional<Error> failure = writer.compactValue(key)) return failure;
+    if (std::optional<Error> failure = writer.key("value")) return failure;
+    if (std::optional<Error> failure = writer.compactValue(value)) return failure;
+    writer.end();
+  }
+  writer.end();
+  return std::nullopt;
+}
+
+std::optional<Error> writeTextMember(json::Writer& writer, std::string_view key,
+                                     std::string_view text) {
+  if (std::optional<Error> failure = writer.key(key)) return failure;
+  return writer.text(text);
+}
+
+// The members in convertToDictionary's order.
+std::optional<Error> writeForm(json::Writer& writer, const EventData& event,
+                               const std::string& storedSessionId) {
+  if (std::optional<Error> failure = writer.beginDictionary()) return failure;
+  if (std::optional<Error> failure = writeTextMember(writer, "id", event.id())) return failure;
+  if (std::optional<Error> failure = writeTextMember(writer, "key", event.key())) return failure;
+  if (std::optional<Error> failure = writer.key("time")) return failure;
+  writer.integer(event.time());
+  if (std::optional<Error> failure = writeTextMember(
+          writer, "sessionId", event.sessionId().empty() ? storedSessionId : event.sessionId())) {
+    return failure;
+  }
+  if (std::optional<Error> failure = writer.key("realtime")) return failure;
+  writer.boolean(event.realtime());
+  if (std::optional<Error> failure = writer.key("data")) return failure;
+  if (std::optional<Error> failure = writeDataList(writer, event.data())) return failure;
+  if (std::optional<Error> failure = writeTextMember(writer, "preEvent", event.preEvent())) {
+    return failure;
+  }
+  if (std::optional<Error> failure = writeTextMember(writer, "appId", event.appId())) {
+    return failure;
+  }
+  writer.end();
+  return std::nullopt;
+}
+
+}  // namespace
+
+Dictionary eventsBody(const std::vector<EventData>& events) {
+  Dictionary body;
+  body.set("events", EventData::convertToArray(events));  // moved in: the forms are not copied
+  return body;
+}
+
+std::string storedSessionIdFor(const std::vector<EventData>& events) {
+  bool needed = std::any_of(events.begin(), events.end(),
+                            [](const EventData& event) { return event.sessionId().empty(); });
+  return needed ? EventData::storedSessionId() : std::string();
+}
+
+Result<std::string> writeEventsBody(const std::vector<EventData>& events,
+                                    const std::string& storedSessionId) {
+  json::Writer writer(json::Style::kPretty);
+  if (std::optional<Error> failure = writer.beginDictionary()) return *std::move(failure);
+  if (std::optional<Error> failure = writer.key("events")) return *std::move(failure);
+  if (std::optional<Error> failure = writer.beginList()) return *std::move(failure);
+  for (const EventData& event : events) {
+    if (std::optional<Error> failure = writeForm(writer, event, storedSessionId))
+      return *std::move(failure);
+  }
+  writer.end();
+  writer.end();
+  return std::move(writer).take();
+}
+
+}  // namespace corvane::core
