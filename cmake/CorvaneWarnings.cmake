@@ -3,6 +3,3 @@
 # must not fail because a newer compiler warns about something new.
 add_library(corvane_warnings INTERFACE)
 target_compile_options(corvane_warnings INTERFACE -Wall -Wextra $<$<BOOL:${CORVANE_WERROR}>:-Werror>)
-# GCC 12 reports a false overlap in std::string's concatenation once inlined at -O3 (fixed in 13).
-target_compile_options(corvane_warnings INTERFACE
-  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
