@@ -133,6 +133,8 @@ class CompactReader {
  public:
   // Room made at once for the keys of an object of an ordinary size.
   static constexpr size_t kUsualKeys = 16;
+  // The most keys of one object that are checked for a repeat by a scan.
+  static constexpr size_t kMaximumScannedKeys = 32;
 
   CompactReader(std::string_view text, size_t maximumDepth)
       : text_(text), maximumDepth_(maximumDepth) {}
@@ -180,9 +182,12 @@ class CompactReader {
       size_t keyStart = at_;
       if (!text()) return false;
       std::string_view key = text_.substr(keyStart, at_ - keyStart);
-      // Texts in this form are equal exactly when their bytes are.
-      if (std::find(keys_.begin() + static_cast<ptrdiff_t>(ownKeys), keys_.end(), key) !=
-          keys_.end()) {
+      // Dictionary keys are equal when canonically equivalent; for ASCII texts in this form that
+      // is when their bytes are. A key beyond ASCII, or an object of more keys than a short scan
+      // serves, is left to `read`, whose dictionaries find a key without a scan.
+      if (!text::isAscii(key) || keys_.size() - ownKeys >= kMaximumScannedKeys ||
+          std::find(keys_.begin() + static_cast<ptrdiff_t>(ownKeys), keys_.end(), key) !=
+              keys_.end()) {
         return false;
       }
       keys_.push_back(key);

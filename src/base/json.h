@@ -74,8 +74,9 @@ class Writer {
 
 // The members of a JSON object text written exactly as `write` writes it compactly, as the texts
 // of each key and value: no white space, texts escaped and numbers formed as `write` forms them,
-// no key twice in any object, no deeper nesting than `maximumDepth`. Absent for any other text,
-// which only `read` can take apart: such a text may well be JSON.
+// no deeper nesting than `maximumDepth`, and in every object at most 32 keys, all ASCII, none
+// twice (so that `read` would keep every member). Absent for any other text, which only `read`
+// can take apart: such a text may well be JSON.
 std::optional<std::vector<std::pair<std::string_view, std::string_view>>> compactMembers(
     std::string_view object, size_t maximumDepth = kMaximumDepth);
 

@@ -130,10 +130,11 @@ TEST(JsonWrite, EveryByteThatNeedsCareIsFoundAtEveryOffsetOfALongText) {
       EXPECT_EQ(written.ok(), !expected.empty());
       if (!written.ok()) continue;
       EXPECT_EQ(written.value(), expected);
-      std::string object = "{" + written.value() + ":1}";
+      // As a value: keys beyond ASCII are left to the reader of values.
+      std::string object = "{\"k\":" + written.value() + "}";
       EXPECT_TRUE(json::compactMembers(object).has_value()) << object;
       // Unescaped, only what the writer leaves as it is stays in the written form.
-      EXPECT_EQ(json::compactMembers("{\"" + text + "\":1}").has_value(),
+      EXPECT_EQ(json::compactMembers("{\"k\":\"" + text + "\"}").has_value(),
                 written.value() == '"' + text + '"');
     }
   }

@@ -47,6 +47,11 @@ TEST_F(EventsBodyTest, IsTheBodyOfTheFormsWhateverTheStoredDataText) {
                      {"none", Value()},
                      {"list", List{1, "two", List{}, Dictionary{}}},
                      {"object", Dictionary{{"k", Dictionary{{"j", List{false}}}}}}};
+  auto withKeys = [](int count) {
+    Dictionary keys;
+    for (int i = 0; i < count; ++i) keys.set("k" + std::to_string(i), i);
+    return EventData::toJsonString(&keys);
+  };
   std::string deepest = compact(test::nestedValue(EventData::kMaximumDataDepth, true));
   std::string tooDeep = compact(test::nestedValue(EventData::kMaximumDataDepth + 1, true));
   struct Case {
@@ -63,6 +68,12 @@ TEST_F(EventsBodyTest, IsTheBodyOfTheFormsWhateverTheStoredDataText) {
       {R"({ "a" : 1 })", false},
       {R"({"a":1,"b":2,"a":3})", false},  // one value per key, where the reader keeps it
       {R"({"o":{"k":1,"k":[2]}})", false},
+      // Keys are one when canonically equivalent: a precomposed and a decomposed letter.
+      {"{\"\xC3\xA9\":1,\"e\xCC\x81\":2}", false},
+      {"{\"o\":{\"\xC3\xA9\":1,\"e\xCC\x81\":2}}", false},
+      {"{\"\xC3\xA9\":1}", false},
+      {withKeys(32), true},
+      {withKeys(33), false},
       {R"({"a":"\/"})", false},
       {R"({"a":"\u0041"})", false},
       {R"({"a":"\u001F"})", false},
