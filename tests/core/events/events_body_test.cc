@@ -49,7 +49,10 @@ TEST_F(EventsBodyTest, IsTheBodyOfTheFormsWhateverTheStoredDataText) {
                      {"object", Dictionary{{"k", Dictionary{{"j", List{false}}}}}}};
   auto withKeys = [](int count) {
     Dictionary keys;
-    for (int i = 0; i < count; ++i) keys.set("k" + std::to_string(i), i);
+    for (int i = 0; i < count; ++i) {
+      std::string key = "k";
+      keys.set(key.append(std::to_string(i)), i);
+    }
     return EventData::toJsonString(&keys);
   };
   std::string deepest = compact(test::nestedValue(EventData::kMaximumDataDepth, true));
