@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/events/lock_wait.h"
 #include "core/identity/device_info.h"
 #include "core/logging/logger.h"
+#include "platform/dispatch/serial_lock.h"
 #include "platform/files/app_directories.h"
 #include "platform/files/damaged_file.h"
 #include "platform/platform.h"
@@ -46,11 +48,14 @@ constexpr const char* kInsert =
     R"(INSERT INTO "EventData" ("id", "key", "time", "sessionId", "realtime", "data", "appId", )"
     R"("preEvent") VALUES (:id, :key, :time, :sessionId, :realtime, :data, :appId, :preEvent))";
 
-// The row id comes first, to remove a row that does not decode.
+// The row id comes first, to remove a row that does not decode; then every column, in the order
+// in which a record decodes them.
 constexpr const char* kSelectOfApp =
-    R"(SELECT rowid, * FROM "EventData" WHERE "appId" = ? ORDER BY "time" ASC LIMIT ?)";
+    R"(SELECT rowid, "id", "key", "time", "sessionId", "appId", "realtime", "data", "preEvent" )"
+    R"(FROM "EventData" WHERE "appId" = ? ORDER BY "time" ASC LIMIT ?)";
 constexpr const char* kSelectAll =
-    R"(SELECT rowid, * FROM "EventData" ORDER BY "time" ASC LIMIT ?)";
+    R"(SELECT rowid, "id", "key", "time", "sessionId", "appId", "realtime", "data", "preEvent" )"
+    R"(FROM "EventData" ORDER BY "time" ASC LIMIT ?)";
 
 constexpr const char* kDelete = R"(DELETE FROM "EventData" WHERE "id" = ?)";
 constexpr const char* kDeleteRow = R"(DELETE FROM "EventData" WHERE rowid = ?)";
@@ -59,6 +64,8 @@ constexpr const char* kDeleteRow = R"(DELETE FROM "EventData" WHERE rowid = ?)";
 constexpr std::array<std::string_view, 3> kCompanionSuffixes = {"-journal", "-wal", "-shm"};
 
 constexpr int64_t kDefaultLimit = 10;
+// Room made at once for the events of a fetch: a batch's worth; a larger limit grows as it fills.
+constexpr int64_t kUsualBatch = 50;
 
 // Binds each key of a record to the statement parameter of the same name.
 class ParameterEncoder final : public KeyedEncoder {
@@ -120,9 +127,12 @@ class ColumnDecoder final : public KeyedDecoder {
   }
 
  private:
-  std::optional<int> find(std::string_view key) const {
-    for (const auto& [name, index] : columns_) {
-      if (key == name) return index;
+  // Every row is decoded asking for the same keys in the same order, which the select's columns
+  // follow: the search starts after the column found last, where the next key is.
+  std::optional<int> find(std::string_view key) {
+    for (size_t tried = 0; tried < columns_.size(); ++tried) {
+      next_ = next_ + 1 < columns_.size() ? next_ + 1 : 0;
+      if (columns_[next_].first == key) return columns_[next_].second;
     }
     return std::nullopt;
   }
@@ -136,6 +146,7 @@ class ColumnDecoder final : public KeyedDecoder {
 
   SQLite::Statement& statement_;
   std::vector<std::pair<std::string_view, int>> columns_;
+  size_t next_ = 0;
 };
 
 struct SharedStore {
@@ -180,8 +191,10 @@ bool isDamage(const SQLite::Exception& failure) {
 }  // namespace
 
 // The open database and the serial queue its accesses run on, one at a time, each caller waiting
-// for its own. The queue is a mutex: like a platform serial queue's synchronous submission, it
-// runs the access on the caller's thread once the accesses before it are done. (Handing each
+// for its own. The queue is a SerialLock: like a platform serial queue's synchronous submission,
+// it runs the access on the caller's thread once the accesses asked for before it are done, so
+// the delete that follows an accepted batch goes at its turn, however fast the host tracks
+// events meanwhile. (Handing each
 // access to a thread of its own and waking the caller afterwards cost up to a millisecond per
 // insert, doubling the time a tracked event holds the host's thread.) What SQLite throws is caught
 // inside the access and comes back as a value.
@@ -252,7 +265,9 @@ class DatabaseHelper::Connection {
 
   void open() {
     createPrivateFile(file_);
-    database_.emplace(file_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Accesses already run one at a time: SQLite's own lock around each call would only repeat
+    // that, on every step and every column read.
+    database_.emplace(file_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     lockWait_.install(database_->getHandle());
     opened_ = identity(file_);
   }
@@ -283,7 +298,7 @@ class DatabaseHelper::Connection {
     }
   }
 
-  std::mutex queue_;
+  platform::dispatch::SerialLock queue_;
   const std::filesystem::path file_;
   LockWait lockWait_;
   std::optional<SQLite::Database> database_;
@@ -355,6 +370,7 @@ std::optional<std::vector<EventData>> DatabaseHelper::getEvents(int64_t limit) {
         if (!appId.empty()) select.bind(parameter++, appId);
         select.bind(parameter, rows);
         std::vector<EventData> events;
+        events.reserve(static_cast<size_t>(std::min<int64_t>(rows, kUsualBatch)));
         ColumnDecoder decoder(select);
         while (select.executeStep()) {
           Result<EventData> event = EventData::decode(decoder);
