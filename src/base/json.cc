@@ -51,6 +51,9 @@ Error malformedText(std::string_view text) {
   return invalid("Invalid UTF-8 text in JSON write");
 }
 
+// Where a number or literal of a compact text ends.
+bool endsScalar(char c) { return c == ',' || c == ']' || c == '}'; }
+
 template <class Integer>
 void appendChars(std::string& out, Integer number) {
   char digits[24];
@@ -259,24 +262,31 @@ class CompactReader {
 
   // A number is in the form exactly when the reader's value is written back as the same bytes.
   bool number() {
-    size_t stop = text_.find_first_of(",]}", at_);
-    std::string_view digits = text_.substr(at_, stop == std::string_view::npos ? stop : stop - at_);
-    if (digits.empty() || digits.find_first_not_of("-0123456789.eE+") != std::string_view::npos) {
-      return false;
+    size_t stop = at_;
+    bool real = false;
+    for (; stop < text_.size() && !endsScalar(text_[stop]); ++stop) {
+      char c = text_[stop];
+      if (c == '.' || c == 'e' || c == 'E') {
+        real = true;
+      } else if ((c < '0' || c > '9') && c != '-' && c != '+') {
+        return false;
+      }
     }
+    std::string_view digits = text_.substr(at_, stop - at_);
+    if (digits.empty()) return false;
     std::string written;
-    if (digits.find_first_of(".eE") == std::string_view::npos) {
+    if (!real) {
       if (!sameInteger<int64_t>(digits, written) && !sameInteger<uint64_t>(digits, written)) {
         return false;
       }
     } else {
-      double real = 0;
-      auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), real);
-      if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(real)) {
+      double number = 0;
+      auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+      if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(number)) {
         return false;
       }
       char buffer[64];
-      written.assign(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, real));
+      written.assign(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, number));
     }
     if (written != digits) return false;
     at_ += digits.size();
@@ -406,7 +416,7 @@ void Writer::integer(int64_t number) {
 
 void Writer::boolean(bool boolean) {
   place();
-  out_ += boolean ? "true" : "false";
+  out_ += boolean ? std::string_view("true") : std::string_view("false");
 }
 
 std::optional<Error> Writer::beginList() { return begin('[', ']'); }
@@ -425,7 +435,7 @@ std::optional<Error> Writer::begin(char open, char close) {
 
 std::optional<Error> Writer::key(std::string_view key) {
   if (std::optional<Error> failure = text(key)) return failure;
-  out_ += pretty_ ? ": " : ":";
+  out_ += keySeparator();
   afterKey_ = true;
   return std::nullopt;
 }
@@ -465,15 +475,14 @@ std::optional<Error> Writer::compactValue(std::string_view compact) {
         while (compact[i + length] != '"') length += compact[i + length] == '\\' ? 2 : 1;
         ++length;
       } else {
-        size_t stop = compact.find_first_of(",]}", i);
-        length = (stop == std::string_view::npos ? compact.size() : stop) - i;
+        while (i + length < compact.size() && !endsScalar(compact[i + length])) ++length;
       }
       bool isKey = c == '"' && !afterKey_ && !open_.empty() && open_.back().close == '}' &&
                    open_.size() > depth;
       place();
       out_.append(compact, i, length);
       if (isKey) {
-        out_ += pretty_ ? ": " : ":";
+        out_ += keySeparator();
         afterKey_ = true;
       }
       i += length;
@@ -484,8 +493,16 @@ std::optional<Error> Writer::compactValue(std::string_view compact) {
 
 void Writer::newLine(size_t indentLevel) {
   if (!pretty_) return;
+  // A line break and the indentation of the usual depths, appended as one piece.
+  static constexpr std::string_view kBreakAndIndent =
+      "\n                                                                ";
+  size_t indent = 2 * indentLevel;
+  if (indent < kBreakAndIndent.size()) {
+    out_.append(kBreakAndIndent.substr(0, indent + 1));
+    return;
+  }
   out_ += '\n';
-  out_.append(2 * indentLevel, ' ');
+  out_.append(indent, ' ');
 }
 
 void Writer::writeNumber(int64_t number) { appendChars(out_, number); }

@@ -46,6 +46,8 @@ class Writer {
   // A value given as its text in the form compactMembers accepts, written in this writer's style.
   std::optional<Error> compactValue(std::string_view compact);
 
+  // Makes room for a text of this many bytes in all, so that a long one is not copied as it grows.
+  void reserve(size_t bytes) { out_.reserve(bytes); }
   std::string take() && { return std::move(out_); }
 
  private:
@@ -59,6 +61,7 @@ class Writer {
   // dictionary's key.
   void place();
   void newLine(size_t indentLevel);
+  std::string_view keySeparator() const { return pretty_ ? ": " : ":"; }
   void writeReal(double number);
   void writeNumber(int64_t number);
   void writeNumber(uint64_t number);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace corvane::text {
@@ -44,6 +46,18 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// How many bytes from `offset` on are ASCII, eight at a time while eight remain.
+size_t asciiRunAt(std::string_view text, size_t offset) {
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t end = offset;
+  for (uint64_t word; end + sizeof word <= text.size(); end += sizeof word) {
+    std::memcpy(&word, text.data() + end, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+  return end - offset;
+}
+
 }  // namespace
 
 // An ill-formed subsequence is maximal when it holds the lead byte and the continuation bytes that
@@ -77,17 +91,12 @@ ptrdiff_t wellFormedLengthAt(std::string_view text, size_t offset) {
   return length;
 }
 
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+bool isAscii(std::string_view text) { return asciiRunAt(text, 0) == text.size(); }
 
 bool isValidUtf8(std::string_view text) {
   for (size_t offset = 0; offset < text.size();) {
-    if (static_cast<unsigned char>(text[offset]) < 0x80) {  // plain ASCII runs cost one test
-      ++offset;
-      continue;
-    }
+    offset += asciiRunAt(text, offset);
+    if (offset == text.size()) break;
     ptrdiff_t length = wellFormedLengthAt(text, offset);
     if (length < 0) return false;
     offset += static_cast<size_t>(length);

@@ -59,6 +59,19 @@ std::optional<Error> writeForm(json::Writer& writer, const EventData& event,
   return std::nullopt;
 }
 
+// About the size of the pretty-printed body: each event's texts, its data laid out again as a list
+// of key-value pairs on lines of their own, and the indented member names around them.
+size_t expectedBodySize(const std::vector<EventData>& events) {
+  constexpr size_t kLaidOutData = 4;  // bytes per byte of compact data, once indented as pairs
+  constexpr size_t kMemberNames = 256;
+  size_t bytes = 32;
+  for (const EventData& event : events) {
+    bytes += kMemberNames + event.id().size() + event.key().size() + event.sessionId().size() +
+             event.appId().size() + event.preEvent().size() + kLaidOutData * event.data().size();
+  }
+  return bytes;
+}
+
 }  // namespace
 
 Dictionary eventsBody(const std::vector<EventData>& events) {
@@ -76,6 +89,7 @@ std::string storedSessionIdFor(const std::vector<EventData>& events) {
 Result<std::string> writeEventsBody(const std::vector<EventData>& events,
                                     const std::string& storedSessionId) {
   json::Writer writer(json::Style::kPretty);
+  writer.reserve(expectedBodySize(events));
   if (std::optional<Error> failure = writer.beginDictionary()) return *std::move(failure);
   if (std::optional<Error> failure = writer.key("events")) return *std::move(failure);
   if (std::optional<Error> failure = writer.beginList()) return *std::move(failure);
