@@ -133,7 +133,13 @@ bool signedIn(benchmark::State& state) {
 // back end accepts and the store then deletes, so the store stays as small as in use.
 void BM_TrackEvent(benchmark::State& state) {
   if (!signedIn(state)) return;
+  size_t before = signedInBackEnd().requestsTo(kEventLog).size();
   for (auto _ : state) core::TrackingEvent::trackEvent("purchase", hostEventData());
+  // Every tenth event begins a batch unless one is in flight: how often one did shows how long
+  // the batches' answers and deletes kept them in flight.
+  size_t batches = signedInBackEnd().requestsTo(kEventLog).size() - before;
+  state.counters["batches_per_event"] =
+      static_cast<double>(batches) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TrackEvent)->Unit(benchmark::kMicrosecond);
 [[maybe_unused]] const bool kTrackEventComparison = compare("BM_TrackEvent", "BM_BareInsert");
