@@ -132,24 +132,22 @@ class ValueBuilder {
 };
 
 // Walks a text in the form `write` gives compactly, and stops at the first byte out of that form.
+// The keys of the objects still open are kept in `keys`, which the caller may reuse.
 class CompactReader {
  public:
-  // Room made at once for the keys of an object of an ordinary size.
-  static constexpr size_t kUsualKeys = 16;
   // The most keys of one object that are checked for a repeat by a scan.
   static constexpr size_t kMaximumScannedKeys = 32;
 
-  CompactReader(std::string_view text, size_t maximumDepth)
-      : text_(text), maximumDepth_(maximumDepth) {}
+  CompactReader(std::string_view text, size_t maximumDepth, std::vector<std::string_view>& keys)
+      : text_(text), maximumDepth_(maximumDepth), keys_(keys) {
+    keys_.clear();
+  }
 
-  std::optional<std::vector<std::pair<std::string_view, std::string_view>>> members() {
-    std::vector<std::pair<std::string_view, std::string_view>> members;
-    members.reserve(kUsualKeys);
-    keys_.reserve(2 * kUsualKeys);
+  // Whether the text is one object in the form; its members are appended to `members`.
+  bool members(CompactObjectReader::Members& members) {
     bool whole = object(
         [&](std::string_view key, std::string_view value) { members.emplace_back(key, value); });
-    if (!whole || at_ != text_.size()) return std::nullopt;
-    return members;
+    return whole && at_ == text_.size();
   }
 
  private:
@@ -312,7 +310,7 @@ class CompactReader {
   std::string_view text_;
   size_t maximumDepth_;
   size_t at_ = 0;
-  std::vector<std::string_view> keys_;
+  std::vector<std::string_view>& keys_;
 };
 
 }  // namespace
@@ -564,7 +562,22 @@ Result<std::string> write(const Value& value, Style style, size_t maximumDepth) 
 
 std::optional<std::vector<std::pair<std::string_view, std::string_view>>> compactMembers(
     std::string_view object, size_t maximumDepth) {
-  return CompactReader(object, std::min(maximumDepth, kMaximumDepth)).members();
+  CompactObjectReader reader(maximumDepth);
+  const CompactObjectReader::Members* members = reader.members(object);
+  if (members == nullptr) return std::nullopt;
+  return *members;
+}
+
+CompactObjectReader::CompactObjectReader(size_t maximumDepth)
+    : maximumDepth_(std::min(maximumDepth, kMaximumDepth)) {
+  members_.reserve(kUsualKeys);
+  keys_.reserve(2 * kUsualKeys);
+}
+
+const CompactObjectReader::Members* CompactObjectReader::members(std::string_view object) {
+  members_.clear();
+  if (!CompactReader(object, maximumDepth_, keys_).members(members_)) return nullptr;
+  return &members_;
 }
 
 Result<Value> read(std::string_view text, size_t maximumDepth) {

@@ -83,6 +83,26 @@ class Writer {
 std::optional<std::vector<std::pair<std::string_view, std::string_view>>> compactMembers(
     std::string_view object, size_t maximumDepth = kMaximumDepth);
 
+// Takes object texts apart as compactMembers does, keeping its room from one text to the next:
+// made once for many texts, it allocates nothing more once it has met the largest.
+class CompactObjectReader {
+ public:
+  using Members = std::vector<std::pair<std::string_view, std::string_view>>;
+
+  explicit CompactObjectReader(size_t maximumDepth = kMaximumDepth);
+
+  // The members of `object`, valid until the next call; null where compactMembers is absent.
+  const Members* members(std::string_view object);
+
+ private:
+  // Room made at once for the keys of an object of an ordinary size.
+  static constexpr size_t kUsualKeys = 16;
+
+  size_t maximumDepth_;
+  Members members_;
+  std::vector<std::string_view> keys_;  // of the objects being read
+};
+
 // The value a JSON document holds, or an error describing why the text is not JSON: anything but
 // white space after the value makes it no JSON. Nesting deeper than `maximumDepth` (at most
 // kMaximumDepth) is refused with an error too.

@@ -94,30 +94,30 @@ class ParameterEncoder final : public KeyedEncoder {
 
 // Reads each key of a record from the column of the same name in the statement's current row.
 // Names are matched to column indexes once, when the decoder is made for a statement; each row is
-// then read by index. A text that is not UTF-8 fails its key: no upload could carry it.
+// then read by index, through one column object per index made at the first row (a column object
+// reads the row current when asked, and making one shares the statement's ownership, an atomic
+// count up and down). A text that is not UTF-8 fails its key: no upload could carry it.
 class ColumnDecoder final : public KeyedDecoder {
  public:
   explicit ColumnDecoder(SQLite::Statement& statement) : statement_(statement) {
     for (int index = 0; index < statement_.getColumnCount(); ++index) {
-      columns_.emplace_back(statement_.getColumnName(index), index);
+      names_.emplace_back(statement_.getColumnName(index));
     }
   }
 
   Result<std::string> decodeText(std::string_view key) override {
-    std::optional<int> index = find(key);
-    if (!index) return missing(key);
-    SQLite::Column column = statement_.getColumn(*index);
-    if (!column.isText()) return mistyped(key, "text");
-    std::string text = column.getString();
+    const SQLite::Column* column = find(key);
+    if (column == nullptr) return missing(key);
+    if (!column->isText()) return mistyped(key, "text");
+    std::string_view text(column->getText(), static_cast<size_t>(column->getBytes()));
     if (!text::isValidUtf8(text)) return mistyped(key, "UTF-8 text");
-    return text;
+    return std::string(text);
   }
   Result<int64_t> decodeInteger(std::string_view key) override {
-    std::optional<int> index = find(key);
-    if (!index) return missing(key);
-    SQLite::Column column = statement_.getColumn(*index);
-    if (!column.isInteger()) return mistyped(key, "an integer");
-    return column.getInt64();
+    const SQLite::Column* column = find(key);
+    if (column == nullptr) return missing(key);
+    if (!column->isInteger()) return mistyped(key, "an integer");
+    return column->getInt64();
   }
   // SQLite keeps a Boolean as the integer 0 (false) or any other integer (true).
   Result<bool> decodeBoolean(std::string_view key) override {
@@ -129,12 +129,17 @@ class ColumnDecoder final : public KeyedDecoder {
  private:
   // Every row is decoded asking for the same keys in the same order, which the select's columns
   // follow: the search starts after the column found last, where the next key is.
-  std::optional<int> find(std::string_view key) {
-    for (size_t tried = 0; tried < columns_.size(); ++tried) {
-      next_ = next_ + 1 < columns_.size() ? next_ + 1 : 0;
-      if (columns_[next_].first == key) return columns_[next_].second;
+  const SQLite::Column* find(std::string_view key) {
+    if (columns_.empty()) {
+      for (int index = 0; index < static_cast<int>(names_.size()); ++index) {
+        columns_.push_back(statement_.getColumn(index));
+      }
     }
-    return std::nullopt;
+    for (size_t tried = 0; tried < names_.size(); ++tried) {
+      next_ = next_ + 1 < names_.size() ? next_ + 1 : 0;
+      if (names_[next_] == key) return &columns_[next_];
+    }
+    return nullptr;
   }
   static Error missing(std::string_view key) {
     return Error("DatabaseHelper", 0, "No column \"" + std::string(key) + "\" in the row");
@@ -145,7 +150,8 @@ class ColumnDecoder final : public KeyedDecoder {
   }
 
   SQLite::Statement& statement_;
-  std::vector<std::pair<std::string_view, int>> columns_;
+  std::vector<std::string_view> names_;
+  std::vector<SQLite::Column> columns_;  // made at the first row, when there is one to read
   size_t next_ = 0;
 };
 

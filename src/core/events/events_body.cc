@@ -11,9 +11,10 @@ namespace corvane::core {
 namespace {
 
 // A data text in any other form goes through the values, as convertToDictionary takes it.
-std::optional<Error> writeDataList(json::Writer& writer, const std::string& data) {
-  auto members = json::compactMembers(data, EventData::kMaximumDataDepth);
-  if (!members) return writer.value(Value(EventData::dataList(data)));
+std::optional<Error> writeDataList(json::Writer& writer, json::CompactObjectReader& reader,
+                                   const std::string& data) {
+  const json::CompactObjectReader::Members* members = reader.members(data);
+  if (members == nullptr) return writer.value(Value(EventData::dataList(data)));
   if (std::optional<Error> failure = writer.beginList()) return failure;
   for (const auto& [key, value] : *members) {
     if (std::optional<Error> failure = writer.beginDictionary()) return failure;
@@ -34,8 +35,8 @@ std::optional<Error> writeTextMember(json::Writer& writer, std::string_view key,
 }
 
 // The members in convertToDictionary's order.
-std::optional<Error> writeForm(json::Writer& writer, const EventData& event,
-                               const std::string& storedSessionId) {
+std::optional<Error> writeForm(json::Writer& writer, json::CompactObjectReader& dataReader,
+                               const EventData& event, const std::string& storedSessionId) {
   if (std::optional<Error> failure = writer.beginDictionary()) return failure;
   if (std::optional<Error> failure = writeTextMember(writer, "id", event.id())) return failure;
   if (std::optional<Error> failure = writeTextMember(writer, "key", event.key())) return failure;
@@ -48,7 +49,8 @@ std::optional<Error> writeForm(json::Writer& writer, const EventData& event,
   if (std::optional<Error> failure = writer.key("realtime")) return failure;
   writer.boolean(event.realtime());
   if (std::optional<Error> failure = writer.key("data")) return failure;
-  if (std::optional<Error> failure = writeDataList(writer, event.data())) return failure;
+  if (std::optional<Error> failure = writeDataList(writer, dataReader, event.data()))
+    return failure;
   if (std::optional<Error> failure = writeTextMember(writer, "preEvent", event.preEvent())) {
     return failure;
   }
@@ -90,11 +92,12 @@ Result<std::string> writeEventsBody(const std::vector<EventData>& events,
                                     const std::string& storedSessionId) {
   json::Writer writer(json::Style::kPretty);
   writer.reserve(expectedBodySize(events));
+  json::CompactObjectReader dataReader(EventData::kMaximumDataDepth);
   if (std::optional<Error> failure = writer.beginDictionary()) return *std::move(failure);
   if (std::optional<Error> failure = writer.key("events")) return *std::move(failure);
   if (std::optional<Error> failure = writer.beginList()) return *std::move(failure);
   for (const EventData& event : events) {
-    if (std::optional<Error> failure = writeForm(writer, event, storedSessionId))
+    if (std::optional<Error> failure = writeForm(writer, dataReader, event, storedSessionId))
       return *std::move(failure);
   }
   writer.end();
