@@ -19,7 +19,7 @@ using corvane::Value;
 namespace json = corvane::json;
 
 // The members as a key-value list, laid out from their compact texts.
-std::string laidOut(const std::vector<std::pair<std::string_view, std::string_view>>& members) {
+std::string laidOut(const json::CompactObjectReader::Members& members) {
   json::Writer writer(json::Style::kPretty);
   if (writer.beginList()) std::abort();
   for (const auto& [key, value] : members) {
@@ -34,8 +34,9 @@ std::string laidOut(const std::vector<std::pair<std::string_view, std::string_vi
 }
 
 void checkCompactMembers(std::string_view text, const std::optional<Value>& read) {
-  auto members = json::compactMembers(text);
-  if (!members) return;
+  json::CompactObjectReader reader;
+  const json::CompactObjectReader::Members* members = reader.members(text);
+  if (members == nullptr) return;
   const Dictionary* object = read ? read->dictionary() : nullptr;
   if (object == nullptr) std::abort();
   corvane::Result<std::string> compact = json::write(*read, json::Style::kCompact);

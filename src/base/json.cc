@@ -451,7 +451,7 @@ void Writer::place() {
   newLine(open_.size());
 }
 
-// The text is trusted to be in compactMembers' form: its texts and numbers are copied as they
+// The text is trusted to be in CompactObjectReader's form: its texts and numbers are copied as they
 // stand, and only the lists and dictionaries are laid out again.
 std::optional<Error> Writer::compactValue(std::string_view compact) {
   size_t depth = open_.size();
@@ -558,14 +558,6 @@ Result<std::string> write(const Value& value, Style style, size_t maximumDepth) 
   Writer writer(style, maximumDepth);
   if (std::optional<Error> failure = writer.value(value)) return *std::move(failure);
   return std::move(writer).take();
-}
-
-std::optional<std::vector<std::pair<std::string_view, std::string_view>>> compactMembers(
-    std::string_view object, size_t maximumDepth) {
-  CompactObjectReader reader(maximumDepth);
-  const CompactObjectReader::Members* members = reader.members(object);
-  if (members == nullptr) return std::nullopt;
-  return *members;
 }
 
 CompactObjectReader::CompactObjectReader(size_t maximumDepth)

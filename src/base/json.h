@@ -43,7 +43,8 @@ class Writer {
   std::optional<Error> key(std::string_view key);
   // Closes the innermost list or dictionary begun.
   void end();
-  // A value given as its text in the form compactMembers accepts, written in this writer's style.
+  // A value given as its text in the form CompactObjectReader accepts, written in this writer's
+  // style.
   std::optional<Error> compactValue(std::string_view compact);
 
   // Makes room for a text of this many bytes in all, so that a long one is not copied as it grows.
@@ -75,23 +76,19 @@ class Writer {
   std::string out_;
 };
 
-// The members of a JSON object text written exactly as `write` writes it compactly, as the texts
-// of each key and value: no white space, texts escaped and numbers formed as `write` forms them,
-// no deeper nesting than `maximumDepth`, and in every object at most 32 keys, all ASCII, none
-// twice (so that `read` would keep every member). Absent for any other text, which only `read`
-// can take apart: such a text may well be JSON.
-std::optional<std::vector<std::pair<std::string_view, std::string_view>>> compactMembers(
-    std::string_view object, size_t maximumDepth = kMaximumDepth);
-
-// Takes object texts apart as compactMembers does, keeping its room from one text to the next:
-// made once for many texts, it allocates nothing more once it has met the largest.
+// Takes apart JSON object texts written exactly as `write` writes them compactly, into the texts of
+// each member's key and value: no white space, texts escaped and numbers formed as `write` forms
+// them, no deeper nesting than `maximumDepth`, and in every object at most 32 keys, all ASCII,
+// none twice (so that `read` would keep every member). Any other text only `read` can take apart:
+// such a text may well be JSON. The reader keeps its room from one text to the next: made once
+// for many texts, it allocates nothing more once it has met the largest.
 class CompactObjectReader {
  public:
   using Members = std::vector<std::pair<std::string_view, std::string_view>>;
 
   explicit CompactObjectReader(size_t maximumDepth = kMaximumDepth);
 
-  // The members of `object`, valid until the next call; null where compactMembers is absent.
+  // The members of `object`, valid until the next call; null for a text of any other form.
   const Members* members(std::string_view object);
 
  private:

@@ -132,9 +132,10 @@ TEST(JsonWrite, EveryByteThatNeedsCareIsFoundAtEveryOffsetOfALongText) {
       EXPECT_EQ(written.value(), expected);
       // As a value: keys beyond ASCII are left to the reader of values.
       std::string object = "{\"k\":" + written.value() + "}";
-      EXPECT_TRUE(json::compactMembers(object).has_value()) << object;
+      json::CompactObjectReader reader;
+      EXPECT_NE(reader.members(object), nullptr) << object;
       // Unescaped, only what the writer leaves as it is stays in the written form.
-      EXPECT_EQ(json::compactMembers("{\"k\":\"" + text + "\"}").has_value(),
+      EXPECT_EQ(reader.members("{\"k\":\"" + text + "\"}") != nullptr,
                 written.value() == '"' + text + '"');
     }
   }

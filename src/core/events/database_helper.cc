@@ -92,11 +92,10 @@ class ParameterEncoder final : public KeyedEncoder {
   SQLite::Statement& statement_;
 };
 
-// Reads each key of a record from the column of the same name in the statement's current row.
-// Names are matched to column indexes once, when the decoder is made for a statement; each row is
-// then read by index, through one column object per index made at the first row (a column object
-// reads the row current when asked, and making one shares the statement's ownership, an atomic
-// count up and down). A text that is not UTF-8 fails its key: no upload could carry it.
+// Reads each key of a record from the column of the same name in the statement's current row,
+// through one column object per column made at the first row: a column object reads the row
+// current when asked, and making one shares the statement's ownership, an atomic count up and
+// down. A text that is not UTF-8 fails its key: no upload could carry it.
 class ColumnDecoder final : public KeyedDecoder {
  public:
   explicit ColumnDecoder(SQLite::Statement& statement) : statement_(statement) {
@@ -200,10 +199,9 @@ bool isDamage(const SQLite::Exception& failure) {
 // for its own. The queue is a SerialLock: like a platform serial queue's synchronous submission,
 // it runs the access on the caller's thread once the accesses asked for before it are done, so
 // the delete that follows an accepted batch goes at its turn, however fast the host tracks
-// events meanwhile. (Handing each
-// access to a thread of its own and waking the caller afterwards cost up to a millisecond per
-// insert, doubling the time a tracked event holds the host's thread.) What SQLite throws is caught
-// inside the access and comes back as a value.
+// events meanwhile. (Handing each access to a thread of its own and waking the caller afterwards
+// cost up to a millisecond per insert, doubling the time a tracked event holds the host's
+// thread.) What SQLite throws is caught inside the access and comes back as a value.
 //
 // Another connection (a second process of the app) may hold the file's lock: an access waits for
 // it as LockWait says. A file that SQLite finds damaged is kept aside and a fresh store

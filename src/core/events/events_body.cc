@@ -49,8 +49,9 @@ std::optional<Error> writeForm(json::Writer& writer, json::CompactObjectReader& 
   if (std::optional<Error> failure = writer.key("realtime")) return failure;
   writer.boolean(event.realtime());
   if (std::optional<Error> failure = writer.key("data")) return failure;
-  if (std::optional<Error> failure = writeDataList(writer, dataReader, event.data()))
+  if (std::optional<Error> failure = writeDataList(writer, dataReader, event.data())) {
     return failure;
+  }
   if (std::optional<Error> failure = writeTextMember(writer, "preEvent", event.preEvent())) {
     return failure;
   }

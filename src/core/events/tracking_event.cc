@@ -204,7 +204,7 @@ void TrackingEvent::resetForTesting() {
 void TrackingEvent::syncRealtime(const EventData& event) { postEvents({event}, nullptr); }
 
 void TrackingEvent::sync(double startedAt) {
-  std::filesystem::path storeFile = DatabaseHelper::shared().file();
+  const std::filesystem::path& storeFile = DatabaseHelper::shared().file();
   {
     std::lock_guard lock(state().mutex);
     if (state().isSyncing) return;

@@ -94,15 +94,19 @@ TEST_F(EventsBodyTest, IsTheBodyOfTheFormsWhateverTheStoredDataText) {
       {"nope", false},
       {"", false},
   };
+  json::CompactObjectReader reader(EventData::kMaximumDataDepth);
+  std::vector<EventData> all;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data.substr(0, 80));
-    EXPECT_EQ(json::compactMembers(c.data, EventData::kMaximumDataDepth).has_value(),
-              c.inWrittenForm);
+    EXPECT_EQ(reader.members(c.data) != nullptr, c.inWrittenForm);
     std::vector<EventData> events{stored(c.data), stored("{}")};
     Result<std::string> body = writeEventsBody(events, storedSessionIdFor(events));
     ASSERT_TRUE(body.ok()) << body.error().description();
     EXPECT_EQ(body.value(), writtenFromValues(events).value());
+    all.push_back(stored(c.data));
   }
+  // One body of them all: each text is taken apart after texts of every other form.
+  EXPECT_EQ(writeEventsBody(all, storedSessionIdFor(all)).value(), writtenFromValues(all).value());
 }
 
 TEST_F(EventsBodyTest, FailsAsTheValuesWouldOnATextThatIsNotUtf8) {
