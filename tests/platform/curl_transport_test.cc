@@ -54,16 +54,20 @@ class CurlTransportTest : public ::testing::Test {
 
   Outcome send(HttpTransport& transport, HttpRequest sent) {
     Outcome outcome;
-    const dispatch::SerialQueue& delegate = transport.delegateQueue();
-    transport.send(std::move(sent),
-                   [&](std::optional<std::string> body, std::optional<Error> error) {
-                     outcome.body = std::move(body);
-                     outcome.error = std::move(error);
-                     ++outcome.completions;
-                     outcome.onDelegateQueue = outcome.onDelegateQueue && delegate.isCurrent();
-                   });
+    transport.send(std::move(sent), recordInto(outcome, transport));
     EXPECT_TRUE(fake_.time.runUntilIdle());
     return outcome;
+  }
+
+  // A completion that records what it is given in `outcome`.
+  static HttpCompletion recordInto(Outcome& outcome, const HttpTransport& transport) {
+    return [&outcome, &delegate = transport.delegateQueue()](std::optional<std::string> body,
+                                                             std::optional<Error> error) {
+      outcome.body = std::move(body);
+      outcome.error = std::move(error);
+      ++outcome.completions;
+      outcome.onDelegateQueue = outcome.onDelegateQueue && delegate.isCurrent();
+    };
   }
 
   HttpRequest post(const std::string& path, std::optional<std::string> body = std::nullopt) {
@@ -278,6 +282,51 @@ TEST_F(CurlTransportTest, ConnectionsAreReusedAndARedirectIsFollowedOnce) {
   ASSERT_EQ(received.size(), 3u);
   EXPECT_EQ(received[1].path, "/moved");
   for (const test::RecordedRequest& each : received) EXPECT_EQ(each.connection, 1);
+}
+
+// Servers close a connection that has idled a few seconds, and a request that leaves on it as the
+// close is on its way is lost unread. The back end here closes connections idle 2 s, the close
+// reaching the client half a second later, as it may over a slow mobile network. Each case pauses
+// between two requests on a back end of its own, the cases side by side. Every pause keeps 0.5 s
+// from the reuse bound and 0.2 s from the limit and its close, for a loaded machine.
+TEST_F(CurlTransportTest, AConnectionIsReusedOnlyWhileItHasIdledWellUnderTheServersIdleLimit) {
+  using std::chrono::milliseconds;
+  struct Case {
+    milliseconds pause;
+    int connection;  // the second request's: 1 when the first one's is reused
+  };
+  const std::vector<Case> cases = {
+      {milliseconds(0), 1},     // a burst
+      {milliseconds(300), 1},   // well under the reuse bound
+      {milliseconds(1500), 2},  // past the bound, under the server's limit
+      {milliseconds(2200), 2},  // past the limit, its close still on the way
+  };
+  std::vector<std::unique_ptr<FakeBackEnd>> backEnds;
+  std::vector<std::chrono::steady_clock::time_point> firstAnswered;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    backEnds.push_back(std::make_unique<FakeBackEnd>(
+        test::IdleClosing{std::chrono::seconds(2), milliseconds(500)}));
+    backEnds[i]->answer("/partner/event/log", 200, "{}");
+    EXPECT_EQ(send(request("POST", backEnds[i]->baseUrl() + "/partner/event/log", "{}")).body,
+              "{}");
+    firstAnswered.push_back(std::chrono::steady_clock::now());
+  }
+  std::vector<Outcome> outcomes(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {  // in the order they fall due
+    std::this_thread::sleep_until(firstAnswered[i] + cases[i].pause);
+    fake_.httpTransport().send(request("POST", backEnds[i]->baseUrl() + "/partner/event/log", "{}"),
+                               recordInto(outcomes[i], fake_.httpTransport()));
+  }
+  ASSERT_TRUE(fake_.time.runUntilIdle());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].pause.count());
+    EXPECT_EQ(outcomes[i].completions, 1);
+    EXPECT_EQ(outcomes[i].body, "{}");
+    EXPECT_FALSE(outcomes[i].error.has_value());
+    std::vector<test::RecordedRequest> received = backEnds[i]->requests();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].connection, cases[i].connection);
+  }
 }
 
 TEST_F(CurlTransportTest, AnAnswerLongerThanTheBoundCompletesWithAnErrorAndNoBody) {

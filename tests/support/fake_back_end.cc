@@ -147,6 +147,7 @@ void RecordingServer::closeConnections() {
   std::lock_guard lock(mutex_);
   closing_ = true;
   for (socket_t socket : open_) shutdown(socket, SHUT_RDWR);
+  closed_.notify_all();
 }
 
 int RecordingServer::open(socket_t socket) {
@@ -161,6 +162,17 @@ void RecordingServer::forget(socket_t socket) {
   open_.erase(socket);
 }
 
+bool RecordingServer::awaitNextRequest(socket_t socket) {
+  pollfd nextRequest{socket, POLLIN, 0};
+  int ready =
+      poll(&nextRequest, 1, idleClosing_ ? static_cast<int>(idleClosing_->limit.count()) : -1);
+  if (ready == 0) {
+    std::unique_lock lock(mutex_);
+    closed_.wait_for(lock, idleClosing_->inTransit, [&] { return closing_; });
+  }
+  return ready > 0;
+}
+
 bool RecordingServer::process_and_close_socket(socket_t socket) {
   ConnectionStream stream(socket);
   stream.number = open(socket);
@@ -169,12 +181,11 @@ bool RecordingServer::process_and_close_socket(socket_t socket) {
   if (stream.number != 0) {
     currentConnection = &stream;
     bool closed = false;
-    // A kept connection waits without a time-out: the client closes it, or closeConnections().
-    pollfd nextRequest{socket, POLLIN, 0};
+    // A kept connection waits until the client closes it, closeConnections() or its idle limit.
     do {
       stream.received.clear();
       answered = process_request(stream, !keepAlive, closed, nullptr);
-    } while (keepAlive && answered && !closed && !stream.dropped && poll(&nextRequest, 1, -1) > 0);
+    } while (keepAlive && answered && !closed && !stream.dropped && awaitNextRequest(socket));
     currentConnection = nullptr;
     forget(socket);
   }
@@ -183,7 +194,13 @@ bool RecordingServer::process_and_close_socket(socket_t socket) {
   return answered;
 }
 
-FakeBackEnd::FakeBackEnd(Connections connections) : server_(connections) {
+FakeBackEnd::FakeBackEnd(Connections connections) : FakeBackEnd(connections, std::nullopt) {}
+
+FakeBackEnd::FakeBackEnd(IdleClosing idleClosing)
+    : FakeBackEnd(Connections::keptAlive, idleClosing) {}
+
+FakeBackEnd::FakeBackEnd(Connections connections, std::optional<IdleClosing> idleClosing)
+    : server_(connections, idleClosing) {
   auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     handle(request, response);
   };

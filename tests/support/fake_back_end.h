@@ -62,12 +62,22 @@ enum class Connections {
   keptAlive,      // waits on it for the next request until the client closes it
 };
 
+// A back end that keeps connections alive closes one once it has idled `limit`, as servers do.
+// On loopback the client sees the close at once; over a real network it sees it only when the
+// close arrives, and a request sent meanwhile is lost unread. `inTransit` holds the close back
+// that long, leaving unread whatever arrives before it goes.
+struct IdleClosing {
+  std::chrono::milliseconds limit;
+  std::chrono::milliseconds inTransit{0};
+};
+
 // The HTTP server under the fake back end. Requests are read through a stream that keeps the raw
 // bytes (the library's parser drops header fields with empty values) and that can refuse to
 // write, which closes the connection unanswered.
 class RecordingServer : public httplib::Server {
  public:
-  explicit RecordingServer(Connections connections) : connections_(connections) {}
+  RecordingServer(Connections connections, std::optional<IdleClosing> idleClosing)
+      : connections_(connections), idleClosing_(idleClosing) {}
 
   // Within a handler: the raw request head ("Name: value" lines after the request line).
   static std::string_view currentHead();
@@ -84,9 +94,12 @@ class RecordingServer : public httplib::Server {
   bool process_and_close_socket(socket_t socket) override;
   int open(socket_t socket);  // the connection's number; 0 once the server is closing
   void forget(socket_t socket);
+  bool awaitNextRequest(socket_t socket);  // false once the connection ends or idles out
 
   const Connections connections_;
+  const std::optional<IdleClosing> idleClosing_;
   std::mutex mutex_;
+  std::condition_variable closed_;
   std::set<socket_t> open_;
   int accepted_ = 0;
   bool closing_ = false;
@@ -98,6 +111,8 @@ class RecordingServer : public httplib::Server {
 class FakeBackEnd {
  public:
   explicit FakeBackEnd(Connections connections = Connections::onePerRequest);
+  // Keeps connections alive until they idle out.
+  explicit FakeBackEnd(IdleClosing idleClosing);
   ~FakeBackEnd();
   FakeBackEnd(const FakeBackEnd&) = delete;
   FakeBackEnd& operator=(const FakeBackEnd&) = delete;
@@ -125,6 +140,7 @@ class FakeBackEnd {
                        std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
  private:
+  FakeBackEnd(Connections connections, std::optional<IdleClosing> idleClosing);
   void handle(const httplib::Request& request, httplib::Response& response);
   ScriptedAnswer nextAnswer(const std::string& path);  // mutex_ held
 

@@ -17,6 +17,14 @@ namespace {
 // libcurl has no endless wait; this is some 24 days.
 constexpr int kWaitWithoutEnd = std::numeric_limits<int>::max();
 
+// Servers close a connection that has idled a few seconds (2 s and 5 s are common limits), and a
+// request that leaves on it as the close is on its way is lost: it is not sent again (see
+// beforeSending). A pooled connection is reused only while it has idled under a second, half the
+// shortest such limit, so the close has that long to arrive first; requests of one burst still
+// share a connection. libcurl counts the idle time in whole seconds, truncated, and drops a
+// connection idle more than this: 0 keeps only those idle under one second.
+constexpr long kMaxIdleWholeSecondsOfAReusedConnection = 0;
+
 CURLM* newMultiHandle() {
   static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
   return initialised == CURLE_OK ? curl_multi_init() : nullptr;
@@ -154,6 +162,7 @@ struct CurlTransport::Transfer {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &beforeSending);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kMaxIdleWholeSecondsOfAReusedConnection);
 
     if (request.body) {
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,

@@ -32,7 +32,8 @@ struct CurlTransportSettings {
 //
 // Each request leaves at most once: libcurl would send a request again by itself when a reused
 // connection closes before any answer, but the server may have read it and acted on it, so such a
-// request completes with the lost-connection error instead. Connections are still reused.
+// request completes with the lost-connection error instead. A connection is reused only while it
+// has idled under a second, well within the idle limits servers keep.
 class CurlTransport final : public HttpTransport {
  public:
   explicit CurlTransport(dispatch::Scheduler& scheduler, CurlTransportSettings settings = {});
