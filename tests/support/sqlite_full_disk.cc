@@ -41,7 +41,7 @@ struct Forward<Method, Result (*)(sqlite3_file*, Args...)> {
   }
 };
 
-int write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
+int failingWrite(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
   if (diskFull) return SQLITE_FULL;
   return Forward<&sqlite3_io_methods::xWrite>::call(file, bytes, count, offset);
 }
@@ -52,7 +52,7 @@ const sqlite3_io_methods kFileMethods = {
     1,
     &Forward<&sqlite3_io_methods::xClose>::call,
     &Forward<&sqlite3_io_methods::xRead>::call,
-    &write,
+    &failingWrite,
     &Forward<&sqlite3_io_methods::xTruncate>::call,
     &Forward<&sqlite3_io_methods::xSync>::call,
     &Forward<&sqlite3_io_methods::xFileSize>::call,
@@ -70,7 +70,7 @@ const sqlite3_io_methods kFileMethods = {
     nullptr,
 };
 
-int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* flagsOut) {
+int openWrapped(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* flagsOut) {
   auto* outer = reinterpret_cast<FullDiskFile*>(file);
   outer->real = reinterpret_cast<sqlite3_file*>(outer + 1);
   outer->real->pMethods = nullptr;
@@ -87,7 +87,7 @@ sqlite3_vfs& fullDiskVfs() {
     made.pNext = nullptr;
     made.zName = "corvane-test-full-disk";
     made.szOsFile = static_cast<int>(sizeof(FullDiskFile)) + original()->szOsFile;
-    made.xOpen = &open;
+    made.xOpen = &openWrapped;
     return made;
   }();
   return vfs;
