@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -361,10 +364,15 @@ void DatabaseHelper::addEvent(const EventData& event) {
   if (failure) Logger::log(*failure);
 }
 
-std::optional<std::vector<EventData>> DatabaseHelper::getEvents(int64_t limit) {
+std::optional<std::vector<EventData>> DatabaseHelper::getEvents(
+    int64_t limit, const std::unordered_set<std::string>& passedOver) {
   if (!dbQueue_) return std::nullopt;
   std::string appId = DeviceInfo::getAppId();
-  int64_t rows = limit > 0 ? limit : kDefaultLimit;
+  int64_t wanted = limit > 0 ? limit : kDefaultLimit;
+  // Rows passed over may be among the first ones read, at most all of them: the rows wanted are
+  // within as many more. Skipped as they are read, they cost nothing when there are none.
+  auto rows = static_cast<int64_t>(std::min<uint64_t>(
+      static_cast<uint64_t>(wanted) + passedOver.size(), std::numeric_limits<int64_t>::max()));
   std::vector<UnreadableRow> unreadable;
   std::optional<std::vector<EventData>> events =
       dbQueue_->read([&](SQLite::Database&) -> std::optional<std::vector<EventData>> {
@@ -374,14 +382,14 @@ std::optional<std::vector<EventData>> DatabaseHelper::getEvents(int64_t limit) {
         if (!appId.empty()) select.bind(parameter++, appId);
         select.bind(parameter, rows);
         std::vector<EventData> events;
-        events.reserve(static_cast<size_t>(std::min<int64_t>(rows, kUsualBatch)));
+        events.reserve(static_cast<size_t>(std::min(wanted, kUsualBatch)));
         ColumnDecoder decoder(select);
-        while (select.executeStep()) {
+        while (static_cast<int64_t>(events.size()) < wanted && select.executeStep()) {
           Result<EventData> event = EventData::decode(decoder);
-          if (event) {
-            events.push_back(std::move(event).value());
-          } else {
+          if (!event) {
             unreadable.push_back({select.getColumn(0).getInt64(), event.error()});
+          } else if (passedOver.empty() || !passedOver.contains(event.value().id())) {
+            events.push_back(std::move(event).value());
           }
         }
         return events;
@@ -407,17 +415,30 @@ void DatabaseHelper::removeUnreadableRows(const std::vector<UnreadableRow>& rows
   if (failure) Logger::log("Error removing records: " + *failure);
 }
 
-void DatabaseHelper::removeEvents(const std::vector<EventData>& events) {
-  if (!dbQueue_ || events.empty()) return;
+// Deletes, in one write, the rows of the ids `idOf` gives the items. A closed store holds
+// no rows to delete.
+template <class Items, class IdOf>
+bool DatabaseHelper::removeRowsOf(const Items& items, IdOf idOf) {
+  if (!dbQueue_ || items.empty()) return true;
   std::optional<std::string> failure = dbQueue_->write([&](SQLite::Database&) {
     SQLite::Statement& remove = dbQueue_->statement(kDelete);
-    for (const EventData& event : events) {
+    for (const auto& item : items) {
       remove.reset();
-      remove.bind(1, event.id());
+      remove.bind(1, std::invoke(idOf, item));
       remove.exec();
     }
   });
-  if (failure) Logger::log("Error removing records: " + *failure);
+  if (!failure) return true;
+  Logger::log("Error removing records: " + *failure);
+  return false;
+}
+
+bool DatabaseHelper::removeEvents(const std::vector<EventData>& events) {
+  return removeRowsOf(events, &EventData::id);
+}
+
+bool DatabaseHelper::removeEventIds(const std::unordered_set<std::string>& ids) {
+  return removeRowsOf(ids, std::identity());
 }
 
 }  // namespace corvane::core

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/events/event_data.h"
@@ -48,12 +50,16 @@ class DatabaseHelper {
   // Inserts the event as a new row; an id already stored keeps its row and the error is logged.
   void addEvent(const EventData& event);
   // The oldest events (ascending "time") of the current app id, or of every app id when that is
-  // empty: at most `limit` of them, 10 when `limit` is 0 or less. Absent when the store is closed
-  // or the read fails. A row among them that does not decode is removed (and logged), so the
-  // answer may hold fewer.
-  std::optional<std::vector<EventData>> getEvents(int64_t limit);
-  // Deletes the rows of these events' ids; ids no longer stored are no error.
-  void removeEvents(const std::vector<EventData>& events);
+  // empty, passing over those whose id is in `passedOver`: at most `limit` of them, 10 when
+  // `limit` is 0 or less. Absent when the store is closed or the read fails. A row among them that
+  // does not decode is removed (and logged), so the answer may hold fewer.
+  std::optional<std::vector<EventData>> getEvents(
+      int64_t limit, const std::unordered_set<std::string>& passedOver = {});
+  // Deletes the rows of these events' ids; ids no longer stored are no error. False when the
+  // delete fails (logged): the rows are all still stored.
+  bool removeEvents(const std::vector<EventData>& events);
+  // The same for the rows of these ids.
+  bool removeEventIds(const std::unordered_set<std::string>& ids);
 
  private:
   class Connection;
@@ -65,6 +71,8 @@ class DatabaseHelper {
   void initDb(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout);
   void createTable();
   void removeUnreadableRows(const std::vector<UnreadableRow>& rows);
+  template <class Items, class IdOf>
+  bool removeRowsOf(const Items& items, IdOf idOf);
 
   const std::filesystem::path file_;
   std::unique_ptr<Connection> dbQueue_;

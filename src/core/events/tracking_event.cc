@@ -12,6 +12,7 @@
 #include "core/events/database_helper.h"
 #include "core/events/event_data.h"
 #include "core/events/events_body.h"
+#include "core/events/pending_deletes.h"
 #include "core/http/http_client.h"
 #include "core/logging/logger.h"
 #include "core/records/response_records.h"
@@ -59,6 +60,12 @@ PipelineState& state() {
   return *instance;
 }
 
+// The accepted events whose delete failed, kept out of every later batch; under a lock of its own.
+PendingDeletes& pendingDeletes() {
+  static PendingDeletes* instance = new PendingDeletes();  // never destroyed, as the state above
+  return *instance;
+}
+
 double uptime() { return platform::current().clock().uptime(); }
 
 bool isRealtime(const std::optional<Dictionary>& data) {
@@ -79,7 +86,8 @@ void logMissingAnswer(const std::optional<Error>& error) {
 }
 
 // The answer to a batch or a realtime post: on response code 200 exactly the posted events leave
-// the store; otherwise they stay for a later batch.
+// the store (or, while their delete fails, are never sent again); otherwise they stay for a later
+// batch.
 void handleUploadAnswer(const std::optional<std::string>& body, const std::optional<Error>& error,
                         const std::vector<EventData>& events) {
   if (!body) {
@@ -95,7 +103,7 @@ void handleUploadAnswer(const std::optional<std::string>& body, const std::optio
   }
   if (answer.value().responseCode == 200) {
     Logger::log("----- sync successful -----");
-    DatabaseHelper::shared().removeEvents(events);
+    pendingDeletes().removeAccepted(DatabaseHelper::shared(), events);
     return;
   }
   Logger::log("----- sync error -----");
@@ -193,6 +201,7 @@ void TrackingEvent::stopSyncTimer() {
 
 void TrackingEvent::resetForTesting() {
   stopSyncTimer();
+  pendingDeletes().clear();
   std::lock_guard lock(state().mutex);
   state().lastSyncTime.reset();
   state().lastCheckHeartBeatTime.reset();
@@ -215,8 +224,9 @@ void TrackingEvent::sync(double startedAt) {
     state().isSyncing = true;
     state().lastSyncTime = startedAt;
   }
-  std::vector<EventData> events =
-      DatabaseHelper::shared().getEvents(kBatchSize).value_or(std::vector<EventData>{});
+  std::vector<EventData> events = pendingDeletes()
+                                      .unsentEvents(DatabaseHelper::shared(), kBatchSize)
+                                      .value_or(std::vector<EventData>{});
   Logger::log("----- syncing: " + std::to_string(events.size()) + " events -----");
   {
     std::lock_guard lock(state().mutex);

@@ -12,8 +12,10 @@ class EventData;
 // The event pipeline and the SDK's only clock. Every event, the host's and the SDK's own, enters
 // through trackEvent: it is completed, built, kept in the event store and, when marked realtime,
 // posted at once. Stored events leave in batches of at most 50, deleted only once the back end
-// accepts them with response code 200. The first tracked event starts one repeating 5-second timer
-// on the main queue that drives the batches and the online-presence heartbeat.
+// accepts them with response code 200. An accepted event whose delete fails (a full disk) is sent
+// no more by this process: later batches pass over it while its delete is tried again before each
+// of them. The first tracked event starts one repeating 5-second timer on the main queue that
+// drives the batches and the online-presence heartbeat.
 //
 // The pipeline's state is shared by the host's threads, the main queue and the transport's
 // delegate queue; it is guarded by one lock, so the in-flight test of a batch and its setting act

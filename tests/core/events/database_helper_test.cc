@@ -7,14 +7,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "support/child_process.h"
 #include "support/dev_mode.h"
 #include "support/fake_platform.h"
 #include "support/options_scope.h"
+#include "support/sqlite_full_disk.h"
 
 namespace corvane::core {
 namespace {
@@ -138,14 +141,32 @@ TEST_F(DatabaseHelperTest, FetchLimit) {
   }
 }
 
+// Rows passed over (accepted uploads whose delete failed) leave their place to the rows after
+// them, in the same order, however many of the oldest rows they are.
+TEST_F(DatabaseHelperTest, FetchPassesOverTheGivenIds) {
+  platform.directories.keepDocumentsInMemory();
+  DatabaseHelper store(file());
+  for (int time = 0; time < 60; ++time) store.addEvent(row(std::to_string(time), time));
+  std::unordered_set<std::string> oldest{"never stored"};
+  for (int time = 0; time < 50; ++time) oldest.insert(std::to_string(time));
+  std::vector<std::string> rest;
+  for (int time = 50; time < 60; ++time) rest.push_back(std::to_string(time));
+  EXPECT_EQ(ids(store.getEvents(50, oldest)), rest);
+  EXPECT_EQ(ids(store.getEvents(5, {"1", "3", "59"})),
+            (std::vector<std::string>{"0", "2", "4", "5", "6"}));
+  EXPECT_EQ(ids(store.getEvents(0, {"0"})).size(), 10u) << "the default limit";
+}
+
 TEST_F(DatabaseHelperTest, RemoveDeletesTheGivenIds) {
   DatabaseHelper store(file());
-  for (const char* id : {"a", "b", "c"}) store.addEvent(row(id));
+  for (const char* id : {"a", "b", "c", "d"}) store.addEvent(row(id));
   std::string log = logOf([&] {
-    store.removeEvents({});
-    EXPECT_EQ(store.getEvents(10)->size(), 3u);
-    store.removeEvents({row("a")});
-    store.removeEvents({row("a"), row("c"), row("never")});
+    EXPECT_TRUE(store.removeEvents({}));
+    EXPECT_TRUE(store.removeEventIds({}));
+    EXPECT_EQ(store.getEvents(10)->size(), 4u);
+    EXPECT_TRUE(store.removeEvents({row("a")}));
+    EXPECT_TRUE(store.removeEvents({row("a"), row("c"), row("never")}));
+    EXPECT_TRUE(store.removeEventIds({"d", "never"}));
   });
   EXPECT_EQ(log, "");
   EXPECT_EQ(ids(store.getEvents(10)), (std::vector<std::string>{"b"}));
@@ -159,7 +180,7 @@ TEST_F(DatabaseHelperTest, AStoreThatCannotOpenStaysClosedAndSilent) {
       EXPECT_FALSE(store.isOpen()) << path;
       store.addEvent(row("a"));
       EXPECT_EQ(store.getEvents(10), std::nullopt);
-      store.removeEvents({row("a")});
+      EXPECT_TRUE(store.removeEvents({row("a")})) << "no row is left behind";
     }
   });
   EXPECT_EQ(log, "");
@@ -244,18 +265,37 @@ TEST_F(DatabaseHelperTest, RowsWithTextThatIsNotUtf8AreRemovedAndTheRowsAfterThe
   }
 }
 
-TEST_F(DatabaseHelperTest, WritesStillBlockedAfterTheBusyTimeoutAreLoggedAndChangeNothing) {
+// Writes still blocked after the busy timeout by another connection's lock, and writes on a full
+// disk: each is logged and changes nothing, and the delete says it failed.
+TEST_F(DatabaseHelperTest, FailedWritesAreLoggedAndChangeNothing) {
+  test::SqliteFullDisk disk;
   DatabaseHelper store(file(), std::chrono::milliseconds(20));
-  store.addEvent(row("kept"));
   SQLite::Database other(file(), SQLite::OPEN_READWRITE);
-  other.exec("BEGIN EXCLUSIVE");
-  std::string log = logOf([&] {
-    store.addEvent(row("new"));
-    store.removeEvents({row("kept")});
-  });
-  other.exec("COMMIT");
-  EXPECT_EQ(log, "MMP: database is locked\nMMP: Error removing records: database is locked\n");
-  EXPECT_EQ(ids(store.getEvents(10)), (std::vector<std::string>{"kept"}));
+  struct Case {
+    std::string error;
+    std::function<void()> fail;
+    std::function<void()> recover;
+  };
+  const Case cases[] = {
+      {"database is locked", [&] { other.exec("BEGIN EXCLUSIVE"); }, [&] { other.exec("COMMIT"); }},
+      {"database or disk is full", [&] { disk.fill(); }, [&] { disk.free(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    store.addEvent(row("kept"));
+    c.fail();
+    std::string log = logOf([&] {
+      store.addEvent(row("new"));
+      EXPECT_FALSE(store.removeEvents({row("kept")}));
+      EXPECT_FALSE(store.removeEventIds({"kept"}));
+    });
+    c.recover();
+    EXPECT_EQ(log, "MMP: " + c.error + "\nMMP: Error removing records: " + c.error +
+                       "\nMMP: Error removing records: " + c.error + "\n");
+    EXPECT_EQ(ids(store.getEvents(10)), (std::vector<std::string>{"kept"}));
+    EXPECT_TRUE(store.removeEvents({row("kept")}));
+    EXPECT_EQ(store.getEvents(10), std::vector<EventData>());
+  }
 }
 
 TEST_F(DatabaseHelperTest, TwoProcessesInsertingAtOnceLoseNoEvent) {

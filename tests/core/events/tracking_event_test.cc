@@ -27,6 +27,7 @@
 #include "support/nested_value.h"
 #include "support/options_scope.h"
 #include "support/output_lines.h"
+#include "support/sqlite_full_disk.h"
 
 namespace corvane::core {
 namespace {
@@ -284,6 +285,45 @@ TEST_F(TrackingEventTest, OnlyAnAcceptedBatchLeavesTheStoreAndOnlyWithTheEventsI
   ASSERT_TRUE(left.has_value());
   ASSERT_EQ(left->size(), 1u);
   EXPECT_EQ(left->front().key(), "tracked while the batch is in flight");
+}
+
+// On a full disk the back end's acceptance cannot delete what it accepted: no later batch of this
+// process sends those events again, a batch passes over them to the events after them, and once
+// the disk has room again their delete succeeds.
+TEST_F(TrackingEventTest, AnAcceptedEventWhoseDeleteFailsIsNeverSentAgain) {
+  test::SqliteFullDisk disk;
+  platform.directories.keepDocumentsInMemory();
+  DatabaseHelper::resetSharedForTesting();  // opened afresh, on the disk that fills
+  const size_t waiting = TrackingEvent::kBatchSize + 10;
+  for (size_t i = 0; i < waiting; ++i) {
+    DatabaseHelper::shared().addEvent(EventData::makeEvent("waiting", "s-1", false, nullptr));
+  }
+  backEnd.hold(kEventLog);
+  track("realtime", Dictionary{{"cvRealtime", true}});  // starts the timer too
+  ASSERT_TRUE(backEnd.waitForRequests(kEventLog, 1));
+  disk.fill();
+  backEnd.release(kEventLog);
+  advanceTicks(4);
+
+  std::map<std::string, int> copies;
+  size_t sent = 0;
+  for (const RecordedRequest& request : uploads()) {
+    ASSERT_TRUE(accepted(request));
+    for (const Uploaded& event : eventsIn(request)) {
+      ++copies[event.id];
+      ++sent;
+    }
+  }
+  EXPECT_EQ(copies.size(), waiting + 1);
+  EXPECT_EQ(sent, waiting + 1) << "each accepted event once";
+  EXPECT_EQ(stored(), waiting + 1) << "the disk is full: nothing could be deleted";
+
+  disk.free();
+  advanceTicks(1);
+  EXPECT_EQ(stored(), 0u);
+  size_t sentAfterwards = 0;
+  for (const RecordedRequest& request : uploads()) sentAfterwards += eventsIn(request).size();
+  EXPECT_EQ(sentAfterwards, sent);
 }
 
 TEST_F(TrackingEventTest, RealtimeEventsArePostedAloneAtOnce) {
