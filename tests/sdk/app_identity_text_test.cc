@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,15 +45,6 @@ class DeclaredBundlePlatform : public test::FakePlatform {
   platform::Bundle& bundle() override { return platform::linuxBundle(); }
 };
 
-// What the back end received from one launch of a new installation.
-struct Received {
-  std::vector<test::RecordedRequest> handshakes;
-  std::vector<test::RecordedRequest> batches;
-  std::vector<test::RecordedRequest> deviceRecords;
-  std::vector<test::RecordedRequest> reports;
-  std::optional<std::string> partnerCodeUnderPrefix;
-};
-
 // The JSON object a request carried; empty when it carried none.
 Dictionary bodyOf(const test::RecordedRequest& request) {
   Result<Value> body = json::read(request.body);
@@ -86,21 +79,56 @@ struct Case {
   std::string keyPrefix;
 };
 
-// Start-up, then the host's events and a handled error, then enough time for every upload.
-Received launch(const Case& c) {
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+const Case kCases[] = {
+    {"BundleIdentifier", "com.example.caf\xe9", "1.0",
+     [](const std::string& secret) { Corvane::initSDK(kPartnerCode, secret); },
+     "com.example.caf" + kReplacement, "1.0", ""},
+    {"ShortVersion", "com.example.host", "2.0\xff",
+     [](const std::string& secret) { Corvane::initSDK(kPartnerCode, secret); }, "com.example.host",
+     "2.0" + kReplacement, ""},
+    {"ExtraCodeGivenToInitSdk", "com.example.host", "1.0",
+     [](const std::string& secret) { Corvane::initSDK(kPartnerCode, secret, "beta\xc3"); },
+     "com.example.host.beta" + kReplacement, "1.0", "beta" + kReplacement},
+    {"ExtraCodeSetOnTheOptions", "com.example.host", "1.0",
+     [](const std::string& secret) {
+       auto options = std::make_shared<CorvaneOptions>();
+       options->setExtraCode("\xf0\x9f");  // a four-byte sequence cut short: one U+FFFD
+       Corvane::initSDK(kPartnerCode, secret, options);
+     },
+     "com.example.host." + kReplacement, "1.0", kReplacement},
+};
+
+// One launch of a new installation per case (a process of its own under CTest, as every start-up
+// publishes the crash-time writer of its user defaults for the rest of the process).
+class AppIdentityText : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    platform::host_declarations::resetForTesting();
+    backEnd.answer(kAuthPath, 200,
+                   R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"s-1",)"
+                   R"("token":"tok-0123456789","sessionExpireTimeInSeconds":3600}})");
+    for (const char* path : {kEventsPath, kDeviceRecordPath, kCrashPath}) {
+      backEnd.answer(path, 200, R"({"responseCode":200,"responseText":"OK"})");
+    }
+  }
+  void TearDown() override {
+    core::SessionManager::clear();
+    sdk::FacadeState::reset();
+    core::crash_handlers::restoreForTesting();  // every start-up installs them
+    platform::host_declarations::resetForTesting();
+  }
+  void idle() { ASSERT_TRUE(platform.time.runUntilIdle()); }
+
   test::OptionsScope options;
   test::DevModeScope devMode{false};
-  platform::host_declarations::resetForTesting();
   DeclaredBundlePlatform platform;
   test::FakeBackEnd backEnd;
-  backEnd.answer(kAuthPath, 200,
-                 R"({"responseCode":200,"responseText":"OK","data":{"sessionId":"s-1",)"
-                 R"("token":"tok-0123456789","sessionExpireTimeInSeconds":3600}})");
-  for (const char* path : {kEventsPath, kDeviceRecordPath, kCrashPath}) {
-    backEnd.answer(path, 200, R"({"responseCode":200,"responseText":"OK"})");
-  }
-  auto idle = [&] { EXPECT_TRUE(platform.time.runUntilIdle()); };
+};
 
+TEST_P(AppIdentityText, ReachesTheBackEndRepaired) {
+  const Case& c = GetParam();
   HostApp::declareBundle(c.identifier, c.version);
   c.start(test::makeAppSecret(backEnd.baseUrl(), kPartnerCode));
   idle();
@@ -111,74 +139,48 @@ Received launch(const Case& c) {
     idle();
   }
 
-  Received received{backEnd.requestsTo(kAuthPath), backEnd.requestsTo(kEventsPath),
-                    backEnd.requestsTo(kDeviceRecordPath), backEnd.requestsTo(kCrashPath),
-                    platform.userDefaults().string(c.keyPrefix + "MMP_PartnerCode")};
-  core::SessionManager::clear();
-  sdk::FacadeState::reset();
-  core::crash_handlers::restoreForTesting();  // every start-up installs them
-  platform::host_declarations::resetForTesting();
-  return received;
-}
+  std::vector<test::RecordedRequest> handshakes = backEnd.requestsTo(kAuthPath);
+  EXPECT_EQ(handshakes.size(), 1u);
+  for (const test::RecordedRequest& handshake : handshakes) {
+    EXPECT_EQ(textOf(bodyOf(handshake), "appId"), c.appId);
+    EXPECT_EQ(handshake.header("v"), signatureFor(handshake))
+        << "signed over the bytes sent, the partner code read back under the key prefix";
+  }
+  EXPECT_EQ(platform.userDefaults().string(c.keyPrefix + "MMP_PartnerCode"), kPartnerCode);
 
-TEST(AppIdentityText, AnIdentityThatIsNotUtf8ReachesTheBackEndRepaired) {
-  const Case cases[] = {
-      {"a bundle identifier", "com.example.caf\xe9", "1.0",
-       [](const std::string& secret) { Corvane::initSDK(kPartnerCode, secret); },
-       "com.example.caf" + kReplacement, "1.0", ""},
-      {"a short version", "com.example.host", "2.0\xff",
-       [](const std::string& secret) { Corvane::initSDK(kPartnerCode, secret); },
-       "com.example.host", "2.0" + kReplacement, ""},
-      {"an extra code given to initSDK", "com.example.host", "1.0",
-       [](const std::string& secret) { Corvane::initSDK(kPartnerCode, secret, "beta\xc3"); },
-       "com.example.host.beta" + kReplacement, "1.0", "beta" + kReplacement},
-      {"an extra code set on the options", "com.example.host", "1.0",
-       [](const std::string& secret) {
-         auto options = std::make_shared<CorvaneOptions>();
-         options->setExtraCode("\xf0\x9f");  // a four-byte sequence cut short: one U+FFFD
-         Corvane::initSDK(kPartnerCode, secret, options);
-       },
-       "com.example.host." + kReplacement, "1.0", kReplacement},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Received received = launch(c);
-
-    EXPECT_EQ(received.handshakes.size(), 1u);
-    for (const test::RecordedRequest& handshake : received.handshakes) {
-      EXPECT_EQ(textOf(bodyOf(handshake), "appId"), c.appId);
-      EXPECT_EQ(handshake.header("v"), signatureFor(handshake))
-          << "signed over the bytes sent, the partner code read back under the key prefix";
-    }
-    EXPECT_EQ(received.partnerCodeUnderPrefix, kPartnerCode);
-
-    int hostEvents = 0;
-    int ownEvents = 0;
-    for (const test::RecordedRequest& batch : received.batches) {
-      const Dictionary body = bodyOf(batch);
-      const Value* events = body.find("events");
-      ASSERT_TRUE(events != nullptr && events->list() != nullptr) << batch.body;
-      for (const Value& event : *events->list()) {
-        EXPECT_EQ(textOf(*event.dictionary(), "appId"), c.appId);
-        ++(textOf(*event.dictionary(), "key") == "tap" ? hostEvents : ownEvents);
-      }
-    }
-    EXPECT_EQ(hostEvents, kHostEvents);
-    EXPECT_EQ(ownEvents, 2) << "the first open and the session start";
-
-    EXPECT_EQ(received.deviceRecords.size(), 1u);
-    for (const test::RecordedRequest& upload : received.deviceRecords) {
-      EXPECT_EQ(textOf(bodyOf(upload), "bundleId"), c.appId);
-      EXPECT_EQ(textOf(bodyOf(upload), "appVersion"), c.appVersion);
-    }
-
-    EXPECT_EQ(received.reports.size(), 1u);
-    for (const test::RecordedRequest& report : received.reports) {
-      EXPECT_EQ(textOf(bodyOf(report), "appVersion"), c.appVersion);
-      EXPECT_EQ(textOf(bodyOf(report), "stackTrace"), "checkout.cc:42");
+  int hostEvents = 0;
+  int ownEvents = 0;
+  for (const test::RecordedRequest& batch : backEnd.requestsTo(kEventsPath)) {
+    const Dictionary body = bodyOf(batch);
+    const Value* events = body.find("events");
+    ASSERT_TRUE(events != nullptr && events->list() != nullptr) << batch.body;
+    for (const Value& event : *events->list()) {
+      EXPECT_EQ(textOf(*event.dictionary(), "appId"), c.appId);
+      ++(textOf(*event.dictionary(), "key") == "tap" ? hostEvents : ownEvents);
     }
   }
+  EXPECT_EQ(hostEvents, kHostEvents);
+  EXPECT_EQ(ownEvents, 2) << "the first open and the session start";
+
+  std::vector<test::RecordedRequest> deviceRecords = backEnd.requestsTo(kDeviceRecordPath);
+  EXPECT_EQ(deviceRecords.size(), 1u);
+  for (const test::RecordedRequest& upload : deviceRecords) {
+    EXPECT_EQ(textOf(bodyOf(upload), "bundleId"), c.appId);
+    EXPECT_EQ(textOf(bodyOf(upload), "appVersion"), c.appVersion);
+  }
+
+  std::vector<test::RecordedRequest> reports = backEnd.requestsTo(kCrashPath);
+  EXPECT_EQ(reports.size(), 1u);
+  for (const test::RecordedRequest& report : reports) {
+    EXPECT_EQ(textOf(bodyOf(report), "appVersion"), c.appVersion);
+    EXPECT_EQ(textOf(bodyOf(report), "stackTrace"), "checkout.cc:42");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(NotUtf8, AppIdentityText, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace corvane
