@@ -20,7 +20,8 @@ class CORVANE_EXPORT CorvaneOptions {
   virtual bool showLog() const;
   virtual void setShowLog(bool showLog);
 
-  // Namespace for the SDK's stored keys and suffix of the app id. Default empty.
+  // Namespace for the SDK's stored keys and suffix of the app id. Default empty. A text that is
+  // not UTF-8 is used with U+FFFD in place of each ill-formed sequence.
   virtual std::string extraCode() const;
   virtual void setExtraCode(std::string extraCode);
 

@@ -13,7 +13,9 @@ namespace corvane {
 class CORVANE_EXPORT HostApp {
  public:
   // The app's identifier (like "com.example.app") and its short version ("1.4.2"). Undeclared, the
-  // identifier is the executable's file name and there is no version.
+  // identifier is the executable's file name and there is no version. A text that is not UTF-8
+  // is reported with U+FFFD in place of each ill-formed sequence; the app's data folder keeps the
+  // identifier's bytes as they are.
   static void declareBundle(std::string identifier, std::optional<std::string> shortVersion);
 
   // The main screen's size in pixels. Undeclared, a headless process reports 0 by 0.

@@ -8,10 +8,14 @@
 #include "platform/device/bundle.h"
 #include "platform/device/device.h"
 #include "platform/files/app_directories.h"
+#include "support/child_process.h"
 #include "support/scoped_data_home.h"
+#include "support/temp_directory.h"
 
 namespace corvane::platform {
 namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // The real platform, as the host declares it in each test, in a data home of the test's own.
 class LinuxPlatformTest : public testing::Test {
@@ -33,6 +37,41 @@ TEST_F(LinuxBundle, DeclaredIdentifierAndVersion) {
   std::optional<Dictionary> info = linuxBundle().infoDictionary();
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(*info->find("CFBundleShortVersionString")->text(), "4.5");
+}
+
+// A phone's strings are always valid Unicode: an identifier or a version that is not UTF-8 is
+// reported with U+FFFD for each ill-formed sequence. Its bytes still name the data folder and seed
+// the vendor identifier, so the installation keeps the data and the device it had.
+TEST_F(LinuxBundle, DeclaredTextsThatAreNotUtf8AreRepairedAndTheBytesKeepTheFolder) {
+  const std::string repaired = "com.example.caf" + std::string(kReplacement);
+  HostApp::declareBundle("com.example.caf\xe9", "2.0\xff");
+  EXPECT_EQ(linuxBundle().bundleIdentifier(), repaired);
+  std::optional<Dictionary> info = linuxBundle().infoDictionary();
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(*info->find("CFBundleIdentifier")->text(), repaired);
+  EXPECT_EQ(*info->find("CFBundleShortVersionString")->text(), "2.0" + std::string(kReplacement));
+  EXPECT_EQ(linuxAppDirectories().data(), home.path() / "com.example.caf\xe9" / "Library");
+  std::optional<std::string> vendor = linuxDevice().identifierForVendor();
+
+  HostApp::declareBundle("com.example.caf\xe8", std::nullopt);  // the same text once repaired
+  EXPECT_EQ(linuxBundle().bundleIdentifier(), repaired);
+  EXPECT_EQ(linuxAppDirectories().data(), home.path() / "com.example.caf\xe8" / "Library");
+  if (vendor) {
+    EXPECT_NE(linuxDevice().identifierForVendor(), vendor);
+  }
+}
+
+// The executable's name is never the host's mistake: the SDK repairs it the same way.
+TEST_F(LinuxBundle, AnExecutableNameThatIsNotUtf8IsRepairedAndTheBytesKeepTheFolder) {
+  const std::filesystem::path helper = test::helperProgram("corvane_bundle_child");
+  test::TempDirectory programs(helper.parent_path());  // beside the helpers, where programs run
+  const std::filesystem::path program = programs.path() / "host\xff";
+  std::filesystem::copy_file(helper, program);
+
+  test::ChildProcess child(program.string(), {}, {{"XDG_DATA_HOME", home.path().string()}});
+  EXPECT_EQ(child.readLine(), "host" + std::string(kReplacement));
+  EXPECT_EQ(child.readLine(), (home.path() / "host\xff" / "Library").string());
+  EXPECT_EQ(child.wait(), 0);
 }
 
 TEST_F(LinuxDevice, VendorIdentifierIsStablePerAppAndDiffersAcrossApps) {

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "base/text.h"
+
 namespace corvane::core {
 namespace {
 
@@ -30,9 +32,11 @@ void setOptionsInForce(std::shared_ptr<CorvaneOptions> options) {
   slot().options = std::move(options);
 }
 
+// The host's own object, read afresh: whatever text it holds (set on it, or given by an accessor
+// the host overrides) becomes valid UTF-8 here, before a key or an app id is made of it.
 std::string currentExtraCode() {
   std::shared_ptr<CorvaneOptions> options = optionsInForce();
-  return options ? options->extraCode() : std::string();
+  return options ? text::validUtf8(options->extraCode()) : std::string();
 }
 
 }  // namespace corvane::core

@@ -13,7 +13,8 @@ namespace corvane::core {
 std::shared_ptr<CorvaneOptions> optionsInForce();
 void setOptionsInForce(std::shared_ptr<CorvaneOptions> options);
 
-// The extraCode of the options in force, read afresh at each call; empty while none are set.
+// The extraCode of the options in force, read afresh at each call, as valid UTF-8 (U+FFFD in place
+// of each ill-formed sequence); empty while none are set.
 std::string currentExtraCode();
 
 }  // namespace corvane::core

@@ -21,6 +21,12 @@ class Bundle {
 };
 
 // The Linux bundle: what the host declared, otherwise the executable's name and no dictionary.
+// Its texts are valid UTF-8, U+FFFD in place of each ill-formed sequence.
 Bundle& linuxBundle();
+
+// The Linux bundle's identifier byte for byte, unrepaired: it names the app's data folder and
+// seeds its vendor identifier, so that neither moves for an identifier that is not UTF-8. Absent
+// when the app has no identifier.
+std::optional<std::string> linuxBundleIdentifierBytes();
 
 }  // namespace corvane::platform

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/text.h"
 #include "corvane/host_app.h"
 
 namespace corvane::platform::host_declarations {
@@ -21,6 +22,9 @@ Declarations& declarations() {
 }
 
 }  // namespace
+
+BundleIdentifier::BundleIdentifier(std::string identifierBytes)
+    : bytes(std::move(identifierBytes)), text(corvane::text::validUtf8(bytes)) {}
 
 std::optional<DeclaredBundle> bundle() {
   std::lock_guard lock(declarations().mutex);
@@ -48,11 +52,15 @@ void resetForTesting() {
 
 namespace corvane {
 
+// A text that is not UTF-8 is repaired rather than refused: refused, the identifier would fall back
+// to the executable's name and the data kept under the declared one would be left behind.
 void HostApp::declareBundle(std::string identifier, std::optional<std::string> shortVersion) {
+  platform::host_declarations::DeclaredBundle declared{
+      platform::host_declarations::BundleIdentifier(std::move(identifier)),
+      shortVersion ? std::optional(text::validUtf8(*shortVersion)) : std::nullopt};
   auto& state = platform::host_declarations::declarations();
   std::lock_guard lock(state.mutex);
-  state.bundle =
-      platform::host_declarations::DeclaredBundle{std::move(identifier), std::move(shortVersion)};
+  state.bundle = std::move(declared);
 }
 
 void HostApp::declareScreen(double widthPixels, double heightPixels) {

@@ -88,7 +88,7 @@ class LinuxDevice final : public Device {
   std::optional<std::string> identifierForVendor() override {
     std::optional<std::string> machine = machineId();
     if (!machine) return std::nullopt;
-    return vendorUuid(*machine, current().bundle().bundleIdentifier().value_or(""));
+    return vendorUuid(*machine, linuxBundleIdentifierBytes().value_or(""));
   }
 
   Rect nativeScreenBounds() override { return host_declarations::screen().value_or(Rect{}); }

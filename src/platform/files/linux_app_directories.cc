@@ -34,7 +34,7 @@ class LinuxAppDirectories final : public AppDirectories {
 
  private:
   static std::filesystem::path appRoot() {
-    std::string app = current().bundle().bundleIdentifier().value_or("corvane-app");
+    std::string app = linuxBundleIdentifierBytes().value_or("corvane-app");
     // The identifier names one directory level: nothing in it may climb out of the data home.
     if (app.empty() || app == "." || app == ".." || app.find('/') != std::string::npos) {
       app = "corvane-app";
