@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/crypto/openssl_lifetime.h"
 #include "platform/dispatch/sdk_thread.h"
 #include "platform/http/url_error.h"
 #include "platform/platform.h"
@@ -17,7 +18,10 @@ namespace {
 // libcurl has no endless wait; this is some 24 days.
 constexpr int kWaitWithoutEnd = std::numeric_limits<int>::max();
 
+// libcurl initialises OpenSSL, and its global state is never cleaned up: the transport's thread may
+// still run when the process ends.
 CURLM* newMultiHandle() {
+  keepOpenSslUntilExit();
   static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
   return initialised == CURLE_OK ? curl_multi_init() : nullptr;
 }
