@@ -19,10 +19,11 @@ std::optional<std::string> readExecutableName() {
   return std::string(name);
 }
 
-// Read once: a process keeps its executable, and every tracked event asks for the app id.
+// Read once: a process keeps its executable, and every tracked event asks for the app id. Never
+// destroyed: SDK threads may track events until the process ends.
 const std::optional<std::string>& executableName() {
-  static const std::optional<std::string> name = readExecutableName();
-  return name;
+  static const auto* name = new std::optional<std::string>(readExecutableName());
+  return *name;
 }
 
 class LinuxBundle final : public Bundle {
