@@ -69,9 +69,10 @@ class EndlessPages : public corvane::ui::NavigationDelegate {
 
 int pages(const std::string& delay) {
   // Like a host's window, the page and its delegate live as long as the process.
-  auto* delegate = new std::shared_ptr<EndlessPages>(std::make_shared<EndlessPages>());
-  auto* webView = new std::shared_ptr<corvane::ui::WebView>(std::make_shared<corvane::ui::WebView>(
-      corvane::ui::Rect{{0, 0}, {320, 480}}, corvane::ui::WebViewConfiguration{}));
+  static auto* delegate = new std::shared_ptr<EndlessPages>(std::make_shared<EndlessPages>());
+  static auto* webView =
+      new std::shared_ptr<corvane::ui::WebView>(std::make_shared<corvane::ui::WebView>(
+          corvane::ui::Rect{{0, 0}, {320, 480}}, corvane::ui::WebViewConfiguration{}));
   (*webView)->setNavigationDelegate(*delegate);
   (*webView)->loadHTMLString(EndlessPages::page(), std::nullopt);
   pause(delay);

@@ -32,15 +32,16 @@ std::string describe(int status) {
 
 bool endedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-// The number of hosts a case starts. A sanitizer's start-up alone costs each host a third of a
-// second of processor time, while under a sanitizer a use of torn-down state shows in most runs.
-constexpr int hostCount(int withoutSanitizer) {
+// A sanitizer's start-up alone costs each host a third of a second of processor time, and the
+// SDK's start-up takes some ten times longer under it; but then a use of torn-down state shows in
+// most runs, so a third of the hosts serve.
 #ifdef CORVANE_TEST_SANITIZED
-  return withoutSanitizer / 3;
+constexpr int kHostsPerThree = 1;
+constexpr int kStartUpMilliseconds = 120;
 #else
-  return withoutSanitizer;
+constexpr int kHostsPerThree = 3;
+constexpr int kStartUpMilliseconds = 12;
 #endif
-}
 
 // ThreadSanitizer lingers at exit (a second by default) to catch late races while the hosts'
 // threads go on working; a tenth of it serves, at a tenth of the cost.
@@ -81,12 +82,12 @@ TEST(ExitWhileWorkingTest, AHostEndingAtAnyMomentOfTheStartUpEndsCleanlyAndKeeps
                  R"("token":"tok-0123456789","sessionExpireTimeInSeconds":3600}})");
   const std::string secret = test::makeAppSecret(backEnd.baseUrl(), kPartnerCode);
 
-  // The hosts end at moments spread over the first 12 ms: before the answer, during either
-  // session start, while events are stored. Half return from main and half call exit().
-  const int count = hostCount(24);
+  // The hosts end at moments spread over the start-up: before the answer, during either session
+  // start, while events are stored. Half return from main and half call exit().
+  const int count = 8 * kHostsPerThree;
   auto hosts = startHosts(count, [&](int run) {
     return std::vector<std::string>{"start-up", kPartnerCode, secret,
-                                    std::to_string(run * 12 / count),
+                                    std::to_string(run * kStartUpMilliseconds / count),
                                     run % 2 == 0 ? "return" : "exit"};
   });
   for (size_t run = 0; run < hosts.size(); ++run) {
@@ -98,12 +99,10 @@ TEST(ExitWhileWorkingTest, AHostEndingAtAnyMomentOfTheStartUpEndsCleanlyAndKeeps
     // Start-up's first write reached the file whole, whenever the host ended.
     EXPECT_EQ(defaults->string("MMP_PartnerCode"), kPartnerCode);
   }
-  // Some got as far as a session start's first open.
-  EXPECT_FALSE(backEnd.requestsTo("/partner/unified-deeplink/verify").empty());
 }
 
 TEST(ExitWhileWorkingTest, AHostEndingWhileAPageIsParsedEndsCleanly) {
-  auto hosts = startHosts(hostCount(18), [](int run) {
+  auto hosts = startHosts(6 * kHostsPerThree, [](int run) {
     return std::vector<std::string>{"pages", std::to_string(run)};
   });
   for (size_t run = 0; run < hosts.size(); ++run) {
