@@ -9,9 +9,12 @@
 //       keeps a web view loading one page after another on the main queue and returns from main
 //       after DELAY_MS milliseconds, the web view still loading.
 //   exit_child fingerprint-at-exit
-//       computes the device fingerprint, and again in an exit handler registered before the SDK
-//       was first used (so it runs after every exit handler registered since); prints "same" when
-//       both agree.
+//       hashes a text with OpenSSL for its own ends (the process's first use of OpenSSL), computes
+//       the device fingerprint, and computes it again in an exit handler registered before either
+//       (so it runs after every exit handler registered since); prints "same" when both agree.
+#include <openssl/evp.h>
+
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +93,9 @@ std::string firstFingerprint;
 
 int fingerprintAtExit() {
   std::atexit([] { std::puts(fingerprint() == firstFingerprint ? "same" : "different"); });
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest("host", 4, digest.data(), &length, EVP_sha256(), nullptr);
   firstFingerprint = fingerprint();
   return 0;
 }
