@@ -111,8 +111,8 @@ TEST(ExitWhileWorkingTest, AHostEndingWhileAPageIsParsedEndsCleanly) {
   }
 }
 
-// Deterministic: the host's handler runs after every exit handler registered once the SDK was in
-// use, as a thread still hashing at that moment would.
+// Deterministic: the host, which used OpenSSL before the SDK did, hashes in an exit handler that
+// runs after every other, as a thread of the SDK still hashing at that moment would.
 TEST(ExitWhileWorkingTest, TheFingerprintIsHashedAfterTheExitHandlersRan) {
   Host host({"fingerprint-at-exit"});
   std::string last;
