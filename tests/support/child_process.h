@@ -70,9 +70,15 @@ class ChildProcess {
 
   // Waits for the child to end; the signal that ended it, or 0.
   int wait() {
+    int status = waitStatus();
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+
+  // Waits for the child to end; how it ended, as waitpid tells (WIFEXITED, WEXITSTATUS, ...).
+  int waitStatus() {
     int status = 0;
     waitpid(pid_, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return status;
   }
 
   void kill() { ::kill(pid_, SIGKILL); }

@@ -12,6 +12,7 @@
 #include "core/crypto/hex_data.h"
 #include "core/logging/logger.h"
 #include "fingerprint/hashing/hex_str.h"
+#include "platform/crypto/openssl_lifetime.h"
 
 namespace corvane::core {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 constexpr size_t kBlockSize = 16;
 
 std::string digestText(std::string_view text, const EVP_MD* digest) {
+  platform::keepOpenSslUntilExit();
   std::array<unsigned char, EVP_MAX_MD_SIZE> bytes{};
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), bytes.data(), &length, digest, nullptr);
@@ -27,6 +29,7 @@ std::string digestText(std::string_view text, const EVP_MD* digest) {
 
 // AES-256-ECB over whole blocks, no padding checked or removed; absent when the cipher fails.
 std::optional<std::string> decryptBlocks(const std::string& cipher, const std::string& key) {
+  platform::keepOpenSslUntilExit();
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
                                                                           &EVP_CIPHER_CTX_free);
   std::string plain(cipher.size(), '\0');

@@ -1,5 +1,6 @@
 #include <openssl/evp.h>
 
+#include "platform/crypto/openssl_lifetime.h"
 #include "platform/crypto/sha256_facility.h"
 #include "platform/platform.h"
 
@@ -9,6 +10,7 @@ namespace {
 class LinuxSha256Facility final : public Sha256Facility {
  public:
   std::optional<Sha256Digest> sha256(std::span<const std::uint8_t> bytes) override {
+    keepOpenSslUntilExit();
     Sha256Digest digest{};
     unsigned int length = 0;
     // Only an allocation failure inside OpenSSL makes this fail; the digest is then unavailable.

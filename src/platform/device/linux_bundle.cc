@@ -21,10 +21,11 @@ std::optional<BundleIdentifier> readExecutableName() {
   return BundleIdentifier(std::string(name));
 }
 
-// Read once: a process keeps its executable, and every tracked event asks for the app id.
+// Read once: a process keeps its executable, and every tracked event asks for the app id. Never
+// destroyed: SDK threads may track events until the process ends.
 const std::optional<BundleIdentifier>& executableName() {
-  static const std::optional<BundleIdentifier> name = readExecutableName();
-  return name;
+  static const auto* name = new std::optional<BundleIdentifier>(readExecutableName());
+  return *name;
 }
 
 std::optional<BundleIdentifier> identifier() {

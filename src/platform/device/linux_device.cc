@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/crypto/openssl_lifetime.h"
 #include "platform/device/bundle.h"
 #include "platform/device/device.h"
 #include "platform/device/host_declarations.h"
@@ -29,6 +30,7 @@ std::optional<std::string> machineId() {
 // A name-based UUID (version 5 layout, SHA-256 digest) of the machine id and the app's identifier:
 // the same for one app on one machine, different for another app, and not revealing the machine id.
 std::string vendorUuid(const std::string& machine, const std::string& app) {
+  keepOpenSslUntilExit();
   std::string name = "corvane-vendor\n" + machine + "\n" + app;
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/crypto/openssl_lifetime.h"
 #include "platform/dispatch/sdk_thread.h"
 #include "platform/http/url_error.h"
 #include "platform/platform.h"
@@ -25,7 +26,10 @@ constexpr int kWaitWithoutEnd = std::numeric_limits<int>::max();
 // connection idle more than this: 0 keeps only those idle under one second.
 constexpr long kMaxIdleWholeSecondsOfAReusedConnection = 0;
 
+// libcurl initialises OpenSSL, and its global state is never cleaned up: the transport's thread may
+// still run when the process ends.
 CURLM* newMultiHandle() {
+  keepOpenSslUntilExit();
   static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
   return initialised == CURLE_OK ? curl_multi_init() : nullptr;
 }

@@ -7,10 +7,10 @@
 
 #include <climits>
 #include <memory>
-#include <mutex>
 
 #include "base/standard_output.h"
 #include "platform/web/html_bounds.h"
+#include "platform/web/html_parser_use.h"
 
 namespace corvane::platform::web {
 namespace {
@@ -47,13 +47,13 @@ std::string textOf(xmlNode* node) {
 }  // namespace
 
 HtmlDocument parseHtml(std::string_view html, const std::optional<std::string>& baseUrl) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { xmlInitParser(); });
   static_assert(kMaxHtmlBytes <= static_cast<size_t>(INT_MAX));
   if (std::optional<std::string> beyond = beyondParseBounds(html)) {
     printLine("The web view loads an empty document: " + *beyond + ".");
     return {};
   }
+  HtmlParserUse parser;
+  if (!parser.admitted()) return {};  // the process is ending
   constexpr int kOptions =
       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
   DocumentPointer document(htmlReadMemory(html.data(), static_cast<int>(html.size()),
